@@ -1,0 +1,3 @@
+#include "generators.h"
+
+void generate_haysearch_assets(const std::string&) {}

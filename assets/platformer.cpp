@@ -1,0 +1,3 @@
+#include "generators.h"
+
+void generate_platformer_assets(const std::string&) {}

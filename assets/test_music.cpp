@@ -1,0 +1,3 @@
+#include "generators.h"
+
+void generate_test_music(const std::string&) {}

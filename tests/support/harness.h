@@ -1,0 +1,75 @@
+// Test helpers: a private Xvfb per test, the real game programs started in
+// their asset directories, real input through xdotool, screenshots and the
+// sound a program really plays (ALSA's default device routed to a file).
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A private X server on a free display number; DISPLAY is set for this
+// process while it lives (GL contexts of rendering tests open on it).
+struct xvfb {
+    pid_t pid = -1;
+    std::string display;  // ":N"
+};
+xvfb start_xvfb();
+void stop_xvfb(xvfb& x);
+
+// A fresh temporary directory (removed by remove_tree).
+std::string make_temp_dir(const std::string& tag);
+void remove_tree(const std::string& dir);
+// Copies every file of a game's generated asset directory ("furball",
+// "haysearch", "platformer") into dir.
+void copy_game_assets(const std::string& game_assets, const std::string& dir);
+std::string game_asset_dir(const std::string& game_assets);  // the generated directory itself
+std::string game_binary(const std::string& program);          // build/bin/<program>
+
+// A HOME whose .asoundrc sends ALSA's default device to pcm_file (raw
+// 44100 Hz stereo S16_LE as Allegro's ALSA driver mixes it).
+std::string make_capture_home(const std::string& dir, const std::string& pcm_file);
+// A HOME whose .asoundrc makes ALSA's default a silent null device.
+std::string make_silent_home(const std::string& dir);
+
+struct game_process {
+    pid_t pid = -1;
+    std::string out_file, err_file;  // captured stdout and stderr
+};
+// Starts program in cwd with extra environment entries ("NAME=value"; DISPLAY
+// and HOME included by the caller when wanted; an entry "NAME=" unsets it).
+game_process start_game(const std::string& program, const std::string& cwd,
+                        const std::vector<std::string>& env);
+// Waits for the process to end; returns its exit status, or -1000 - signal,
+// or -2000 when it did not end in time (it is then killed).
+int wait_game(game_process& g, double timeout_seconds);
+bool game_running(const game_process& g);
+std::string read_file(const std::string& path);
+// Waits until the captured stdout contains text; false on timeout.
+bool wait_for_output(const game_process& g, const std::string& text, double timeout_seconds);
+
+// xdotool with the given arguments on the display; returns its exit status.
+int xdotool(const std::string& display, const std::vector<std::string>& args);
+// Waits for a visible window whose name matches; returns its id or "".
+std::string wait_for_window(const std::string& display, const std::string& name,
+                            double timeout_seconds);
+
+struct screenshot {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;  // row-major, 3 bytes a pixel
+    const uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * w + x) * 3]; }
+};
+// The whole root window (xwd piped through ImageMagick into a PPM).
+screenshot take_screenshot(const std::string& display);
+// The window's own 640x480 area, read from the root screenshot.
+screenshot crop(const screenshot& s, int x, int y, int w, int h);
+bool window_geometry(const std::string& display, const std::string& window, int& x, int& y,
+                     int& w, int& h);
+void save_png(const screenshot& s, const std::string& path);  // for looking at failures
+
+// Raw captured PCM, 16-bit signed little-endian stereo.
+std::vector<int16_t> read_pcm(const std::string& path);
+// Root mean square of the samples in [begin, end) (frames count both channels).
+double pcm_rms(const std::vector<int16_t>& pcm, size_t begin, size_t end);
+
+void sleep_seconds(double s);
