@@ -1,0 +1,2 @@
+// (declarations added by the module's developers)
+#pragma once
