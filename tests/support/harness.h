@@ -69,7 +69,8 @@ void save_png(const screenshot& s, const std::string& path);  // for looking at 
 
 // Raw captured PCM, 16-bit signed little-endian stereo.
 std::vector<int16_t> read_pcm(const std::string& path);
-// Root mean square of the samples in [begin, end) (frames count both channels).
+// Root mean square of the samples with indices in [begin, end); a stereo
+// frame is two samples.
 double pcm_rms(const std::vector<int16_t>& pcm, size_t begin, size_t end);
 
 void sleep_seconds(double s);

@@ -1,0 +1,368 @@
+#include "harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+static double now_seconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void sleep_seconds(double s)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(s));
+}
+
+static void fail(const std::string& what)
+{
+    throw std::runtime_error(what);
+}
+
+// Runs argv with extra environment entries; stdout captured into out when
+// given. Returns the exit status (-1000 - signal when killed by one).
+static int run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       std::string* out)
+{
+    int pipefd[2] = {-1, -1};
+    if (out && pipe(pipefd) != 0) fail("pipe failed");
+    pid_t pid = fork();
+    if (pid < 0) fail("fork failed");
+    if (pid == 0) {
+        for (const std::string& e : env) {
+            size_t eq = e.find('=');
+            std::string name = e.substr(0, eq), value = e.substr(eq + 1);
+            if (value.empty()) unsetenv(name.c_str());
+            else setenv(name.c_str(), value.c_str(), 1);
+        }
+        if (out) {
+            dup2(pipefd[1], 1);
+            close(pipefd[0]);
+            close(pipefd[1]);
+        }
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (out) {
+        close(pipefd[1]);
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out->append(buf, size_t(n));
+        close(pipefd[0]);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) return -1000 - WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+xvfb start_xvfb()
+{
+    int fds[2];
+    if (pipe(fds) != 0) fail("pipe failed");
+    pid_t pid = fork();
+    if (pid < 0) fail("fork failed");
+    if (pid == 0) {
+        close(fds[0]);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+               "-nolisten", "tcp", "-noreset", "+extension", "GLX", (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        fail("Xvfb did not start");
+    }
+    xvfb x;
+    x.pid = pid;
+    x.display = ":" + number;
+    setenv("DISPLAY", x.display.c_str(), 1);
+    return x;
+}
+
+void stop_xvfb(xvfb& x)
+{
+    if (x.pid > 0) {
+        kill(x.pid, SIGTERM);
+        waitpid(x.pid, nullptr, 0);
+    }
+    x.pid = -1;
+    unsetenv("DISPLAY");
+}
+
+std::string make_temp_dir(const std::string& tag)
+{
+    std::string pattern = "/tmp/" + tag + ".XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) fail("mkdtemp failed");
+    return buf.data();
+}
+
+static int remove_entry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return remove(path);
+}
+
+void remove_tree(const std::string& dir)
+{
+    nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string game_asset_dir(const std::string& game_assets)
+{
+    return std::string(GAME_ASSET_ROOT) + "/" + game_assets;
+}
+
+std::string game_binary(const std::string& program)
+{
+    return std::string(GAME_BINARY_DIR) + "/bin/" + program;
+}
+
+void copy_game_assets(const std::string& game_assets, const std::string& dir)
+{
+    std::string from = game_asset_dir(game_assets);
+    DIR* d = opendir(from.c_str());
+    if (!d) fail("no asset directory " + from);
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream in(from + "/" + e->d_name, std::ios::binary);
+        std::ofstream out(dir + "/" + e->d_name, std::ios::binary);
+        out << in.rdbuf();
+    }
+    closedir(d);
+}
+
+static std::string write_asoundrc(const std::string& dir, const std::string& text)
+{
+    std::ofstream(dir + "/.asoundrc") << text;
+    return dir;
+}
+
+std::string make_capture_home(const std::string& dir, const std::string& pcm_file)
+{
+    return write_asoundrc(dir, "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" +
+                                   pcm_file + "\"\n  format \"raw\"\n}\n");
+}
+
+std::string make_silent_home(const std::string& dir)
+{
+    return write_asoundrc(dir, "pcm.!default {\n  type null\n}\n");
+}
+
+game_process start_game(const std::string& program, const std::string& cwd,
+                        const std::vector<std::string>& env)
+{
+    game_process g;
+    g.out_file = cwd + "/.stdout";
+    g.err_file = cwd + "/.stderr";
+    pid_t pid = fork();
+    if (pid < 0) fail("fork failed");
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        for (const std::string& e : env) {
+            size_t eq = e.find('=');
+            std::string name = e.substr(0, eq), value = e.substr(eq + 1);
+            if (value.empty()) unsetenv(name.c_str());
+            else setenv(name.c_str(), value.c_str(), 1);
+        }
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(g.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(g.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        // Line-buffered stdout so the test sees console lines as they are printed.
+        execlp("stdbuf", "stdbuf", "-oL", "-eL", program.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    g.pid = pid;
+    return g;
+}
+
+int wait_game(game_process& g, double timeout_seconds)
+{
+    double end = now_seconds() + timeout_seconds;
+    int status = 0;
+    for (;;) {
+        pid_t r = waitpid(g.pid, &status, WNOHANG);
+        if (r == g.pid) break;
+        if (now_seconds() > end) {
+            kill(g.pid, SIGKILL);
+            waitpid(g.pid, &status, 0);
+            g.pid = -1;
+            return -2000;
+        }
+        sleep_seconds(0.02);
+    }
+    g.pid = -1;
+    if (WIFSIGNALED(status)) return -1000 - WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+bool game_running(const game_process& g)
+{
+    if (g.pid <= 0) return false;
+    int status;
+    return waitpid(g.pid, &status, WNOHANG) == 0;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool wait_for_output(const game_process& g, const std::string& text, double timeout_seconds)
+{
+    double end = now_seconds() + timeout_seconds;
+    do {
+        if (read_file(g.out_file).find(text) != std::string::npos) return true;
+        sleep_seconds(0.05);
+    } while (now_seconds() < end);
+    return false;
+}
+
+int xdotool(const std::string& display, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_command(argv, {"DISPLAY=" + display}, nullptr);
+}
+
+std::string wait_for_window(const std::string& display, const std::string& name,
+                            double timeout_seconds)
+{
+    double end = now_seconds() + timeout_seconds;
+    do {
+        std::string out;
+        run_command({"xdotool", "search", "--onlyvisible", "--name", name},
+                    {"DISPLAY=" + display}, &out);
+        std::istringstream lines(out);
+        std::string id;
+        if (lines >> id) return id;
+        sleep_seconds(0.1);
+    } while (now_seconds() < end);
+    return "";
+}
+
+bool window_geometry(const std::string& display, const std::string& window, int& x, int& y,
+                     int& w, int& h)
+{
+    std::string out;
+    if (run_command({"xdotool", "getwindowgeometry", "--shell", window}, {"DISPLAY=" + display},
+                    &out) != 0)
+        return false;
+    int found = 0;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq);
+        int value = atoi(line.c_str() + eq + 1);
+        if (key == "X") x = value, found++;
+        if (key == "Y") y = value, found++;
+        if (key == "WIDTH") w = value, found++;
+        if (key == "HEIGHT") h = value, found++;
+    }
+    return found == 4;
+}
+
+static screenshot parse_ppm(const std::string& data)
+{
+    screenshot s;
+    std::istringstream in(data);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> s.w >> s.h >> maxval;
+    in.get();
+    if (magic != "P6" || s.w <= 0 || s.h <= 0 || maxval != 255) fail("bad screenshot");
+    s.rgb.resize(size_t(s.w) * s.h * 3);
+    in.read(reinterpret_cast<char*>(s.rgb.data()), std::streamsize(s.rgb.size()));
+    if (size_t(in.gcount()) != s.rgb.size()) fail("short screenshot");
+    return s;
+}
+
+screenshot take_screenshot(const std::string& display)
+{
+    // The real ImageMagick, not a stand-in that may shadow it on PATH.
+    std::string out;
+    run_command({"sh", "-c", "xwd -root -silent | /usr/bin/convert xwd:- -depth 8 ppm:-"},
+                {"DISPLAY=" + display}, &out);
+    return parse_ppm(out);
+}
+
+screenshot crop(const screenshot& s, int x, int y, int w, int h)
+{
+    screenshot c;
+    c.w = w;
+    c.h = h;
+    c.rgb.assign(size_t(w) * h * 3, 0);
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++)
+            if (x + i >= 0 && y + j >= 0 && x + i < s.w && y + j < s.h)
+                memcpy(&c.rgb[(size_t(j) * w + i) * 3], s.at(x + i, y + j), 3);
+    return c;
+}
+
+void save_png(const screenshot& s, const std::string& path)
+{
+    std::string ppm = path + ".ppm";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << s.w << " " << s.h << "\n255\n";
+        out.write(reinterpret_cast<const char*>(s.rgb.data()), std::streamsize(s.rgb.size()));
+    }
+    run_command({"/usr/bin/convert", ppm, path}, {}, nullptr);
+    remove(ppm.c_str());
+}
+
+std::vector<int16_t> read_pcm(const std::string& path)
+{
+    std::string bytes = read_file(path);
+    std::vector<int16_t> pcm(bytes.size() / 2);
+    memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
+    return pcm;
+}
+
+double pcm_rms(const std::vector<int16_t>& pcm, size_t begin, size_t end)
+{
+    if (end > pcm.size()) end = pcm.size();
+    if (begin >= end) return 0.0;
+    double sum = 0.0;
+    for (size_t i = begin; i < end; i++) sum += double(pcm[i]) * pcm[i];
+    return std::sqrt(sum / double(end - begin));
+}
