@@ -305,9 +305,19 @@ static screenshot parse_ppm(const std::string& data)
 {
     screenshot s;
     std::istringstream in(data);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> s.w >> s.h >> maxval;
+    // Header tokens, skipping the comment lines ImageMagick writes.
+    auto token = [&in]() {
+        std::string t;
+        while (in >> t && t[0] == '#') {
+            std::string rest;
+            std::getline(in, rest);
+        }
+        return t;
+    };
+    std::string magic = token();
+    s.w = atoi(token().c_str());
+    s.h = atoi(token().c_str());
+    int maxval = atoi(token().c_str());
     in.get();
     if (magic != "P6" || s.w <= 0 || s.h <= 0 || maxval != 255) fail("bad screenshot");
     s.rgb.resize(size_t(s.w) * s.h * 3);
