@@ -1,6 +1,7 @@
 // Point and line buffers: every model, the grass and each ball's own mesh.
 #pragma once
-#include <GL/gl.h>
+// AllegroGL first: it loads the buffer-object entry points the module calls.
+#include <alleggl.h>
 
 struct buffer {
     float (*vertices)[3];
@@ -12,6 +13,9 @@ struct buffer {
     int primitive;  // GL_POINTS or GL_LINES
 };
 
+// Whole-word test of name in a space-separated list; an empty name, a name
+// with a space or a missing list (no GL context) give 0.
+int has_whole_word(const char* list, const char* name);
 int isExtensionSupported(const char* name);
 void vboize(buffer* b);
 void draw_buffer_ex(buffer* b, float x, float y, float z, float sx, float sy, float sz,

@@ -1,2 +1,5 @@
-// (declarations added by the module's developers)
+// Frame rendering.
 #pragma once
+
+// Renders and presents one frame.
+void draw();

@@ -1,2 +1,5 @@
-// (declarations added by the module's developers)
+// The game tick.
 #pragma once
+
+// One fixed step of the game, 30 a second.
+void timer_proc();

@@ -1,0 +1,6 @@
+#include "esc_key.h"
+
+short GetAsyncKeyState(int)
+{
+    return 0;
+}
