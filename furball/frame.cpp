@@ -115,9 +115,18 @@ void main_loop()
     }
 }
 
+static int report_mode_failure()
+{
+    allegro_message("Error setting OpenGL graphics mode:\n%s\nAllegro GL error : %s\n", allegro_error,
+                    allegro_gl_error);
+    return -1;
+}
+
 int furball_main(int, char** argv)
 {
-    allegro_init();
+    // Without an X display allegro_init fails and setting the mode would
+    // crash; that is the mode failure too.
+    if (allegro_init() != 0) return report_mode_failure();
     install_allegro_gl();
     allegro_gl_clear_settings();
     allegro_gl_set(AGL_COLOR_DEPTH, 32);
@@ -125,11 +134,7 @@ int furball_main(int, char** argv)
     allegro_gl_set(AGL_WINDOWED, TRUE);
     allegro_gl_set(AGL_DOUBLEBUFFER, 1);
     allegro_gl_set(AGL_SUGGEST, AGL_COLOR_DEPTH | AGL_DOUBLEBUFFER | AGL_Z_DEPTH | AGL_WINDOWED);
-    if (set_gfx_mode(GFX_OPENGL, 640, 480, 0, 0) < 0) {
-        allegro_message("Error setting OpenGL graphics mode:\n%s\nAllegro GL error : %s\n",
-                        allegro_error, allegro_gl_error);
-        return -1;
-    }
+    if (set_gfx_mode(GFX_OPENGL, 640, 480, 0, 0) < 0) return report_mode_failure();
 
     install_keyboard();
     install_timer();
