@@ -189,8 +189,10 @@ static void render_melody(mix& m, const music_piece& p, const int* progression, 
             if (degree < 5) degree += 3;
             if (degree > 14) degree -= 3;
             // Notes on the beat land on a chord tone.
-            if (n.slot % 2 == 0)
-                while (!in_chord(degree, chord)) degree += degree > 9 ? -1 : 1;
+            if (n.slot % 2 == 0) {
+                int toward_middle = degree > 9 ? -1 : 1;
+                while (!in_chord(degree, chord)) degree += toward_middle;
+            }
             int slot = unit_start * 8 + n.slot;
             double start = slot_time(p, slot);
             double hold = n.length * eighth * 0.85;

@@ -4,8 +4,8 @@
 #include "generators.h"
 #include "music.h"
 
-// Two contrasting pieces, and a list of how many frames each holds so the
-// decoding tests know what to expect.
+// Two contrasting pieces (one also at a lower rate), and a list of how many
+// frames each holds so the decoding tests know what to expect.
 void generate_test_music(const std::string& dir)
 {
     music_piece bright;
@@ -28,19 +28,21 @@ void generate_test_music(const std::string& dir)
     dark.chords = inst_sine;
     dark.drums = drums_halftime;
 
-    const int rate = 44100;
+    // The layer resamples other rates to 44100 Hz.
+    struct named {
+        const char* file;
+        const music_piece* piece;
+        int rate;
+    } pieces[] = {{"bright.mp3", &bright, 44100}, {"dark.mp3", &dark, 44100},
+                  {"bright_22k.mp3", &bright, 22050}};
     FILE* list = fopen((dir + "/frames.txt").c_str(), "w");
     if (!list) {
         fprintf(stderr, "asset generator: cannot write %s/frames.txt\n", dir.c_str());
         exit(1);
     }
-    struct named {
-        const char* file;
-        const music_piece* piece;
-    } pieces[] = {{"bright.mp3", &bright}, {"dark.mp3", &dark}};
     for (const named& n : pieces) {
-        std::vector<int16_t> pcm = synth_music(*n.piece, rate);
-        save_mp3(dir + "/" + n.file, pcm, rate);
+        std::vector<int16_t> pcm = synth_music(*n.piece, n.rate);
+        save_mp3(dir + "/" + n.file, pcm, n.rate);
         fprintf(list, "%s %zu\n", n.file, pcm.size() / 2);
     }
     fclose(list);
