@@ -1,0 +1,219 @@
+// Rendering under a real GL context: the frame's counter and end-of-game
+// rule, the sky band, the ground cut-off, the ball cull and the line width.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "harness.h"
+#include "play_fixture.h"
+
+namespace {
+
+struct frame_rules : ::testing::Test {
+    void SetUp() override
+    {
+        open_play_window();
+        park_balls();
+        memset(const_cast<char*>(key), 0, KEY_MAX);
+        game_state = 2;
+        talking = 1;
+    }
+    void keep_alive(int n)
+    {
+        for (int i = 0; i < ball_count; i++) ballz[i]->alive = i < n;
+    }
+};
+
+TEST_F(frame_rules, CounterGlyphs)
+{
+    struct row {
+        int living;
+        int glyphs[7];
+    } rows[] = {
+        {666, {6, 6, 6, 10, 6, 6, 6}},
+        {5, {0, 0, 5, 10, 6, 6, 6}},
+        {0, {0, 0, 0, 10, 6, 6, 6}},
+        {120, {1, 2, 0, 10, 6, 6, 6}},
+    };
+    for (const row& r : rows) {
+        int glyphs[7];
+        counter_glyphs(r.living, glyphs);
+        for (int k = 0; k < 7; k++) EXPECT_EQ(glyphs[k], r.glyphs[k]) << r.living << " " << k;
+    }
+}
+
+TEST_F(frame_rules, EndOfGameAndChatterTable)
+{
+    struct row {
+        const char* what;
+        int start_state, living, y_held;
+        int end_state, end_talking;
+    } rows[] = {
+        {"all alive plays on", 2, 666, 0, 2, 1},
+        {"100 alive still chatter", 2, 100, 0, 2, 1},
+        {"99 alive stop the chatter", 2, 99, 0, 2, 0},
+        {"the last ball gone finishes", 2, 0, 0, 3, 0},
+        {"Y during play finishes", 2, 666, 1, 3, 0},
+        {"Y on the title finishes at once", 1, 666, 1, 3, 0},
+        {"the title stays without Y", 1, 666, 0, 1, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SetUp();
+        game_state = r.start_state;
+        keep_alive(r.living);
+        key[KEY_Y] = r.y_held;
+        draw();
+        EXPECT_EQ(game_state, r.end_state);
+        EXPECT_EQ(talking, r.end_talking);
+    }
+    // Releasing Y changes nothing.
+    key[KEY_Y] = 1;
+    draw();
+    key[KEY_Y] = 0;
+    draw();
+    EXPECT_EQ(game_state, 3);
+}
+
+TEST_F(frame_rules, SkyBandFollowsThePitch)
+{
+    // Nothing of the world in view: a 1 by 1 ground whose corner lies beyond
+    // the cull distance, one living ball (so play goes on) as far.
+    keep_alive(1);
+    place_ball(ballz[0], 0, 10, 0);
+    BITMAP* ground = ground_bmp;
+    ground_bmp = create_bitmap(1, 1);
+    clear_to_color(ground_bmp, makecol(255, 0, 255));
+    playerx = playerz = 1950;
+    playery = 10;
+    lookx = float(-M_PI / 8);
+    looky = 0;
+    game_state = 2;
+    draw();
+    ground_bmp = ground;
+    const std::string window = wait_for_window(play_display, play_window_title, 5);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(window_geometry(play_display, window, x, y, w, h));
+    const screenshot shot = crop(take_screenshot(play_display), x, y, 640, 480);
+    // The band's brightest edge (0.9, 0.8 in green, blue) sits where y = 0
+    // lands after the shift: 0.5 NDC down, about row 360.
+    // Column 500 lies clear of the crosshair and the counter.
+    int brightest = 0;
+    for (int row = 0; row < 480; row++)
+        if (shot.at(500, row)[2] > shot.at(500, brightest)[2]) brightest = row;
+    EXPECT_NEAR(brightest, 480 * (1 + std::sin(1.333 * M_PI / 8)) / 2, 2.5);
+    const uint8_t* top = shot.at(500, 100);  // above the band: the clear colour
+    EXPECT_NEAR(top[0], 255, 2);
+    EXPECT_NEAR(top[1], 204, 2);
+    EXPECT_NEAR(top[2], 102, 2);
+    const uint8_t* bottom = shot.at(500, 479);  // half way down the last quad
+    EXPECT_NEAR(bottom[0], 128, 6);
+    EXPECT_NEAR(bottom[2], 102, 6);
+}
+
+struct world_pass : frame_rules {
+    void SetUp() override
+    {
+        frame_rules::SetUp();
+        keep_alive(0);
+        playerx = 0;
+        playery = 10;
+        playerz = 0;
+        glLineWidth(12);
+    }
+};
+
+// Top-down view of the whole world: x across the window, z up it.
+void look_down_on_world()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 2000, 0, 2000, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    const GLfloat swap_y_z[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    glLoadMatrixf(swap_y_z);
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+TEST_F(world_pass, GroundCellsAreCutByTheirCorner)
+{
+    // Cells of 500 units; the eye exactly 2000 from the corner of cell (0, 0).
+    playerx = 2000;
+    playerz = 0;
+    look_down_on_world();
+    glReadBuffer(GL_BACK);
+    draw_tree();
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) {
+            const float cx = 500 * i - playerx, cz = 500 * j - playerz;
+            const bool drawn = cx * cx + cz * cz < cull_distance_sq;
+            uint8_t px[4];
+            glReadPixels(int((500 * i + 250) * 0.32f), int((500 * j + 250) * 0.24f), 1, 1,
+                         GL_RGBA, GL_UNSIGNED_BYTE, px);
+            SCOPED_TRACE(testing::Message() << "cell " << i << "," << j);
+            if (!drawn) {
+                EXPECT_EQ(px[0], 255);
+                EXPECT_EQ(px[2], 255);
+                continue;
+            }
+            EXPECT_EQ(px[0], 0);
+            EXPECT_NEAR(px[1], (i + j) % 2 ? 159 : 199, 1.5);  // 200/256, darker checkerboard
+        }
+    }
+    glClearColor(1.0f, 0.8f, 0.4f, 0.0f);
+}
+
+TEST_F(world_pass, BallAtTheCullDistanceIsSkippedWhole)
+{
+    ball* b = ballz[0];
+    struct row {
+        float x;
+        int alive, bleed;
+        float point_size_after;  // 7 when nothing was drawn
+    } rows[] = {
+        {2000, 1, 0, 7},
+        {1999.9f, 1, 0, 640 * 0.25f / 1999.9f},
+        {2000, 0, 100, 7},      // bleeding beyond the distance: no blood either
+        {1999.9f, 0, 100, 20},  // the blood's point size
+        {1999.9f, 0, 0, 7},     // dead and done bleeding: nothing
+    };
+    for (const row& r : rows) {
+        place_ball(b, r.x, 10, 0);
+        b->alive = r.alive;
+        b->bleed_timer = r.bleed;
+        glPointSize(7);
+        draw_furball(b);
+        float size = 0;
+        glGetFloatv(GL_POINT_SIZE, &size);
+        EXPECT_FLOAT_EQ(size, r.point_size_after) << r.x << " " << r.alive << " " << r.bleed;
+    }
+}
+
+TEST_F(world_pass, UltimateHairTrailsAndTheLineWidthAfterTheBalls)
+{
+    static buffer* hairy_model = make_model(2 * ultimate_segments_per_hair * 512, GL_LINES);
+    ball* b = spawn_furball(0, 0, 0, hairy_model, 8, 1, 1, 1, 1);
+    ballz[0] = b;
+    place_ball(b, 20, 10, 0);
+    for (int l = 0; l < trail_length; l++) b->trail[l][0] = 20 - 2 * l;  // came from -x
+    b->scale = 2;
+    draw_furball_ultimate(b);
+    float width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_FLOAT_EQ(width, 640 / 20.0f);
+    for (int h : {0, 511}) {
+        for (int l = 0; l < ultimate_segments_per_hair; l++) {
+            const int v = 2 * (h * ultimate_segments_per_hair + l);
+            EXPECT_FLOAT_EQ(b->mesh->vertices[v][0], -2.0f * l);
+            EXPECT_FLOAT_EQ(b->mesh->vertices[v + 1][0], -2.0f * (l + 1));
+            EXPECT_FLOAT_EQ(b->mesh->vertices[v + 1][1], 0);
+        }
+    }
+    draw_ballz();
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_FLOAT_EQ(width, line_width_after_balls);
+}
+
+}  // namespace
