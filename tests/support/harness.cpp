@@ -171,8 +171,13 @@ static std::string write_asoundrc(const std::string& dir, const std::string& tex
 
 std::string make_capture_home(const std::string& dir, const std::string& pcm_file)
 {
-    return write_asoundrc(dir, "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" +
-                                   pcm_file + "\"\n  format \"raw\"\n}\n");
+    // Allegro's ALSA driver mixes unsigned 16-bit; the plug converts to the
+    // signed 44100 Hz stereo the file promises.
+    return write_asoundrc(dir, "pcm.!default {\n  type plug\n  slave {\n    pcm {\n"
+                               "      type file\n      slave.pcm \"null\"\n      file \"" +
+                                   pcm_file +
+                                   "\"\n      format \"raw\"\n    }\n    format S16_LE\n"
+                                   "    rate 44100\n    channels 2\n  }\n}\n");
 }
 
 std::string make_silent_home(const std::string& dir)
