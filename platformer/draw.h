@@ -1,0 +1,4 @@
+// Composes one whole frame into back_buffer.
+#pragma once
+
+void draw();
