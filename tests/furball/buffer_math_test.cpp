@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <GL/glx.h>
+
 #include "buffer.h"
 
 TEST(WholeWord, ExtensionListTable)
@@ -37,6 +39,7 @@ TEST(WholeWord, ExtensionListTable)
 TEST(WholeWord, NoContextMeansAbsent)
 {
     // Without a current GL context the extension string is missing.
+    if (glXGetCurrentContext()) GTEST_SKIP() << "a GL context is current in this process";
     EXPECT_EQ(isExtensionSupported("GL_ARB_vertex_buffer_object"), 0);
 }
 

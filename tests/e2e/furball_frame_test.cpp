@@ -1,0 +1,173 @@
+// Both furball programs as a player starts them: from a copy of their asset
+// directory in a private X server, quit with a real Esc key press.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+// Generation, loading and the first frame under software GL.
+constexpr double start_timeout = 45;
+
+std::vector<std::string> loading_lines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Loading ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> expected_loading_lines()
+{
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 8; n++) {
+        lines.push_back("Loading fur" + std::to_string(n) + ".wav");
+        lines.push_back("Loading die" + std::to_string(n) + ".wav");
+    }
+    return lines;
+}
+
+bool near(const uint8_t* p, int r, int g, int b, int tolerance = 40)
+{
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+           std::abs(p[2] - b) <= tolerance;
+}
+
+// Window point of a title-picture pixel (512 by 512 drawn over 640 by 480).
+const uint8_t* picture_point(const screenshot& win, int px, int py)
+{
+    return win.at(px * 640 / 512, py * 480 / 512);
+}
+
+int count_in(const screenshot& win, int x0, int y0, int x1, int y1, int r, int g, int b)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) n += near(win.at(x, y), r, g, b);
+    return n;
+}
+
+// What only the title picture shows: its purple name band with the gold
+// name in it, the red prompt band with light letters, and the world seen
+// through the clear middle.
+void expect_title_picture(const screenshot& win)
+{
+    const int purple[3] = {70, 30, 110}, red[3] = {150, 40, 30};
+    for (auto [px, py] : {std::pair{256, 46}, {100, 150}, {400, 160}})
+        EXPECT_TRUE(near(picture_point(win, px, py), purple[0], purple[1], purple[2]))
+            << "name band at picture " << px << "," << py;
+    for (auto [px, py] : {std::pair{20, 416}, {490, 464}, {256, 418}})
+        EXPECT_TRUE(near(picture_point(win, px, py), red[0], red[1], red[2]))
+            << "prompt band at picture " << px << "," << py;
+    // "FURBALL" in gold across the band: many gold pixels, on both halves.
+    EXPECT_GT(count_in(win, 110, 52, 320, 105, 255, 200, 40), 1500);
+    EXPECT_GT(count_in(win, 320, 52, 530, 105, 255, 200, 40), 1500);
+    // "PRESS SPACE" in light letters inside the red band.
+    EXPECT_GT(count_in(win, 100, 395, 540, 428, 255, 250, 230), 1500);
+    // The middle is see-through: none of the picture's colours there.
+    const uint8_t* mid = win.at(320, 240);
+    EXPECT_FALSE(near(mid, purple[0], purple[1], purple[2]) || near(mid, red[0], red[1], red[2]));
+}
+
+struct furball_run : ::testing::Test {
+    xvfb x;
+    std::string dir, home;
+    void SetUp() override
+    {
+        x = start_xvfb();
+        dir = make_temp_dir("furball_e2e");
+        copy_game_assets("furball", dir);
+        home = make_silent_home(make_temp_dir("furball_home"));
+    }
+    void TearDown() override
+    {
+        stop_xvfb(x);
+        remove_tree(dir);
+        remove_tree(home);
+    }
+    game_process start(const std::string& program)
+    {
+        return start_game(game_binary(program), dir, {"DISPLAY=" + x.display, "HOME=" + home});
+    }
+    // Waits for the window and the first frames; the window's screenshot.
+    screenshot title_screen(game_process& g, std::string& window)
+    {
+        window = wait_for_window(x.display, "furball", start_timeout);
+        EXPECT_NE(window, "") << read_file(g.err_file);
+        EXPECT_TRUE(wait_for_output(g, "Loading die8.wav", start_timeout));
+        sleep_seconds(1.5);
+        int wx = 0, wy = 0, ww = 0, wh = 0;
+        EXPECT_TRUE(window_geometry(x.display, window, wx, wy, ww, wh));
+        return crop(take_screenshot(x.display), wx, wy, 640, 480);
+    }
+};
+
+struct both_programs : furball_run, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(both_programs, LoadsShowsTitleAndQuitsOnEsc)
+{
+    game_process g = start(GetParam());
+    std::string window;
+    screenshot win = title_screen(g, window);
+    ASSERT_FALSE(HasFailure());
+    expect_title_picture(win);
+    if (HasFailure()) save_png(win, std::string("/tmp/") + GetParam() + "_title.png");
+
+    // The pointer in the window gives it the focus.
+    xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
+    sleep_seconds(0.3);
+    xdotool(x.display, {"key", "Escape"});
+    EXPECT_EQ(wait_game(g, 10), 0);
+    EXPECT_EQ(loading_lines(read_file(g.out_file)), expected_loading_lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(furball, both_programs,
+                         ::testing::Values("furball_game", "furball_game_lowdetail"));
+
+TEST_F(furball_run, EscActsWithoutFocus)
+{
+    game_process g = start("furball_game");
+    std::string window;
+    title_screen(g, window);
+    ASSERT_FALSE(HasFailure());
+    // Far outside the 640x480 window at the origin: the root has the focus.
+    xdotool(x.display, {"mousemove", "1000", "750"});
+    sleep_seconds(0.3);
+    xdotool(x.display, {"key", "Escape"});
+    EXPECT_EQ(wait_game(g, 10), 0);
+}
+
+TEST_F(furball_run, MissingAssetIsNamedAndEndsInOrder)
+{
+    for (const char* file : {"nums.tga", "theme.wav", "die8.wav"}) {
+        std::string saved = dir + "/" + file + ".away";
+        ASSERT_EQ(rename((dir + "/" + file).c_str(), saved.c_str()), 0);
+        game_process g = start("furball_game");
+        int status = wait_game(g, start_timeout);
+        EXPECT_GT(status, 0) << file << ": a plain non-zero exit, no signal, no hang";
+        EXPECT_NE(read_file(g.err_file).find(file), std::string::npos)
+            << file << " not named in: " << read_file(g.err_file);
+        rename(saved.c_str(), (dir + "/" + file).c_str());
+    }
+}
+
+TEST_F(furball_run, NoDisplayGivesTheModeError)
+{
+    game_process g = start_game(game_binary("furball_game"), dir, {"DISPLAY=", "HOME=" + home});
+    EXPECT_EQ(wait_game(g, 20), 255);
+    std::string all = read_file(g.out_file) + read_file(g.err_file);
+    EXPECT_TRUE(std::regex_match(
+        all, std::regex("Error setting OpenGL graphics mode:\n[^\n]*\nAllegro GL error : [^\n]*\n")))
+        << "got: " << all;
+}
+
+}  // namespace
