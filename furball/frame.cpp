@@ -44,6 +44,10 @@ void timer()
 
 void generate_stuff()
 {
+    ultimate_furball = generate_furball_ultimate(1.0f, ultimate_segments_per_hair, 8);
+    casual_furball = generate_furball_normal(8.0f, casual_points_per_grid_point, 8);
+    generate_scenery_models();
+    grass = generate_world_map("grassmap.bmp", "grassheight.bmp", "entitymap.bmp", blades_per_texel);
 }
 
 void set_fixed_gl_state()
