@@ -1,51 +1,357 @@
 #include "asset_check.h"
 
 #include <SOIL/SOIL.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
-static int is_regular_file(const char* file)
+static int refuse(char* why, int why_size, const char* format, ...)
 {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(why, why_size, format, args);
+    va_end(args);
+    return 0;
+}
+
+static unsigned u16(const unsigned char* p) { return p[0] | p[1] << 8; }
+static uint32_t u32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+static uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// Reads a whole asset file, refusing anything but a non-empty regular file
+// under the size cap. O_NONBLOCK keeps a FIFO in the file's place from
+// blocking the open.
+static int read_asset(const char* file, std::vector<unsigned char>& data, char* why, int why_size)
+{
+    int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse(why, why_size, "cannot open: %s", strerror(errno));
     struct stat st;
-    if (stat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
-        fprintf(stderr, "%s: missing or not a regular file\n", file);
-        return 0;
+    int ok = 0;
+    if (fstat(fd, &st) != 0) refuse(why, why_size, "cannot stat: %s", strerror(errno));
+    else if (!S_ISREG(st.st_mode)) refuse(why, why_size, "not a regular file");
+    else if (st.st_size == 0) refuse(why, why_size, "empty file");
+    else if (size_t(st.st_size) > max_asset_bytes)
+        refuse(why, why_size, "file of %lld bytes is larger than the %zu-byte limit",
+               (long long)st.st_size, max_asset_bytes);
+    else {
+        data.resize(size_t(st.st_size));
+        size_t got = 0;
+        while (got < data.size()) {
+            ssize_t n = read(fd, data.data() + got, data.size() - got);
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        if (got == data.size()) ok = 1;
+        else refuse(why, why_size, "read %zu of %zu bytes", got, data.size());
+    }
+    close(fd);
+    return ok;
+}
+
+static int image_size_ok(long w, long h, char* why, int why_size)
+{
+    if (w < 1 || h < 1 || w > max_image_side || h > max_image_side || w * h > max_image_pixels)
+        return refuse(why, why_size, "picture of %ld x %ld pixels (1 to %d a side, at most %ld pixels)",
+                      w, h, max_image_side, max_image_pixels);
+    return 1;
+}
+
+// BMP as Allegro reads it: 14-byte file header, 40-byte info header, then
+// (offset - 54) / 4 palette entries into a 256-entry palette, then the rows
+// bottom-up, each padded to 4 bytes.
+int check_bmp_data(const unsigned char* d, size_t size, char* why, int why_size)
+{
+    if (size < 2 || d[0] != 'B' || d[1] != 'M') return refuse(why, why_size, "not a BMP file (no \"BM\" signature)");
+    if (size < 54) return refuse(why, why_size, "BMP header truncated (%zu bytes)", size);
+    uint32_t offset = u32(d + 10), info_size = u32(d + 14);
+    if (info_size != 40) return refuse(why, why_size, "BMP info header of %u bytes (only 40 is read)", info_size);
+    long w = int32_t(u32(d + 18)), h = int32_t(u32(d + 22));
+    unsigned planes = u16(d + 26), bits = u16(d + 28);
+    uint32_t compression = u32(d + 30);
+    if (planes != 1) return refuse(why, why_size, "BMP with %u planes", planes);
+    if (compression != 0) return refuse(why, why_size, "compressed BMP (compression %u)", compression);
+    if (bits != 8 && bits != 24 && bits != 32) return refuse(why, why_size, "BMP of %u bits a pixel (8, 24 or 32 only)", bits);
+    if (h < 0) return refuse(why, why_size, "top-down BMP (negative height)");
+    if (!image_size_ok(w, h, why, why_size)) return 0;
+    if (offset < 54 || (offset - 54) % 4 != 0 || (offset - 54) / 4 > 256)
+        return refuse(why, why_size, "BMP pixel data offset %u is not 54 plus a palette of at most 256 entries", offset);
+    uint64_t row = (uint64_t(w) * bits + 31) / 32 * 4;
+    if (offset + row * h > size)
+        return refuse(why, why_size, "BMP pixel data truncated (%llu bytes needed, %zu present)",
+                      (unsigned long long)(offset + row * h), size);
+    return 1;
+}
+
+// TGA as SOIL reads it: 18-byte header, the image ID, then the pixels.
+int check_tga_data(const unsigned char* d, size_t size, char* why, int why_size)
+{
+    if (size < 18) return refuse(why, why_size, "TGA header truncated (%zu bytes)", size);
+    unsigned id_length = d[0], colour_map = d[1], type = d[2], bits = d[16];
+    if (colour_map != 0) return refuse(why, why_size, "TGA with a colour map");
+    if (type != 2 && type != 3) return refuse(why, why_size, "TGA of image type %u (uncompressed true-colour or grey only)", type);
+    if ((type == 2 && bits != 24 && bits != 32) || (type == 3 && bits != 8))
+        return refuse(why, why_size, "TGA of %u bits a pixel (24 or 32 true-colour, 8 grey)", bits);
+    long w = u16(d + 12), h = u16(d + 14);
+    if (!image_size_ok(w, h, why, why_size)) return 0;
+    uint64_t need = 18 + id_length + uint64_t(w) * h * (bits / 8);
+    if (need > size) return refuse(why, why_size, "TGA pixel data truncated (%llu bytes needed, %zu present)",
+                                   (unsigned long long)need, size);
+    return 1;
+}
+
+// WAV as Allegro reads it: "RIFF", length, "WAVE", then chunks one after
+// another (no pad bytes) to the end of the file; the samples are taken from
+// the first "data" chunk with the "fmt " read before it.
+int check_wav_data(const unsigned char* d, size_t size, char* why, int why_size)
+{
+    if (size < 12 || memcmp(d, "RIFF", 4) != 0 || memcmp(d + 8, "WAVE", 4) != 0)
+        return refuse(why, why_size, "not a WAV file (no RIFF/WAVE header)");
+    int fmt_chunks = 0, data_chunks = 0;
+    unsigned block_align = 0;
+    size_t at = 12;
+    while (size - at >= 8) {
+        const unsigned char* chunk = d + at;
+        uint32_t length = u32(chunk + 4);
+        if (length > size - at - 8)
+            return refuse(why, why_size, "WAV chunk \"%.4s\" of %u bytes overruns the file", chunk, length);
+        const unsigned char* body = chunk + 8;
+        if (memcmp(chunk, "fmt ", 4) == 0 && data_chunks == 0) {
+            if (++fmt_chunks > 1) return refuse(why, why_size, "WAV with more than one format chunk");
+            if (length < 16) return refuse(why, why_size, "WAV format chunk of %u bytes", length);
+            unsigned tag = u16(body), channels = u16(body + 2), bits = u16(body + 14);
+            uint32_t rate = u32(body + 4), byte_rate = u32(body + 8);
+            block_align = u16(body + 12);
+            if (tag != 1) return refuse(why, why_size, "WAV not PCM (format %u)", tag);
+            if (channels != 1 && channels != 2) return refuse(why, why_size, "WAV with %u channels", channels);
+            if (bits != 8 && bits != 16) return refuse(why, why_size, "WAV of %u bits a sample", bits);
+            if (rate < 8000 || rate > 48000) return refuse(why, why_size, "WAV at %u Hz (8000 to 48000 only)", rate);
+            if (block_align != channels * bits / 8 || byte_rate != rate * block_align)
+                return refuse(why, why_size, "WAV block alignment %u or byte rate %u inconsistent", block_align, byte_rate);
+        } else if (memcmp(chunk, "data", 4) == 0) {
+            if (++data_chunks > 1) return refuse(why, why_size, "WAV with more than one data chunk");
+            if (fmt_chunks == 0) return refuse(why, why_size, "WAV data before its format chunk");
+            if (length == 0 || length % block_align != 0)
+                return refuse(why, why_size, "WAV data of %u bytes is not a whole number of %u-byte frames", length, block_align);
+        }
+        at += 8 + length;
+    }
+    if (data_chunks == 0) return refuse(why, why_size, "WAV without a data chunk");
+    return 1;
+}
+
+// One MPEG audio frame header: its length in bytes, or 0 when it is none.
+struct mpeg_frame {
+    unsigned version, layer, rate, mono, length;
+};
+
+static int parse_mpeg_header(const unsigned char* p, mpeg_frame& f)
+{
+    static const unsigned short kbps[2][3][15] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static const unsigned rates[3] = {44100, 48000, 32000};
+    uint32_t h = be32(p);
+    unsigned version = h >> 19 & 3, layer_bits = h >> 17 & 3, bitrate = h >> 12 & 15, rate = h >> 10 & 3;
+    if ((h >> 21) != 0x7ff || version == 1 || layer_bits == 0 || bitrate == 0 || bitrate == 15 || rate == 3) return 0;
+    f.version = version;           // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    f.layer = 4 - layer_bits;      // 1, 2 or 3
+    f.rate = rates[rate] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    f.mono = (h >> 6 & 3) == 3;
+    unsigned padding = h >> 9 & 1;
+    unsigned bps = kbps[version == 3 ? 0 : 1][f.layer - 1][bitrate] * 1000;
+    if (f.layer == 1) f.length = (12 * bps / f.rate + padding) * 4;
+    else if (f.layer == 3 && version != 3) f.length = 72 * bps / f.rate + padding;
+    else f.length = 144 * bps / f.rate + padding;
+    return 1;
+}
+
+// An optional ID3v2 tag, then this many MPEG audio frames one right after
+// another, all of the same version, layer, rate and channel count.
+static const int mp3_frames_checked = 4;
+
+int check_mp3_data(const unsigned char* d, size_t size, char* why, int why_size)
+{
+    size_t at = 0;
+    if (size >= 10 && memcmp(d, "ID3", 3) == 0) {
+        if (d[3] < 2 || d[3] > 4 || d[4] == 0xff || ((d[6] | d[7] | d[8] | d[9]) & 0x80))
+            return refuse(why, why_size, "malformed ID3v2 tag header");
+        size_t tag = 10 + (size_t(d[6]) << 21 | d[7] << 14 | d[8] << 7 | d[9]);
+        if (d[3] == 4 && (d[5] & 0x10)) tag += 10;  // footer
+        if (tag >= size) return refuse(why, why_size, "ID3v2 tag of %zu bytes overruns the file", tag);
+        at = tag;
+    }
+    mpeg_frame first = {}, f = {};
+    for (int i = 0; i < mp3_frames_checked; ++i) {
+        if (size - at < 4 || !parse_mpeg_header(d + at, f))
+            return refuse(why, why_size, "no MPEG audio frame at byte %zu", at);
+        if (i == 0) first = f;
+        if (f.version != first.version || f.layer != first.layer || f.rate != first.rate || f.mono != first.mono)
+            return refuse(why, why_size, "MPEG audio frame at byte %zu inconsistent with the first", at);
+        if (f.length > size - at) return refuse(why, why_size, "MPEG audio frame at byte %zu truncated", at);
+        at += f.length;
     }
     return 1;
 }
 
+// Allegro's grabber looks for the top-left corner of a box: three border
+// pixels (colour 255, or yellow in true colour) around a non-border one. We
+// also refuse a black inner pixel, so that an Allegro version that skips
+// such corners still finds at least the box found here.
+int has_glyph_box(BITMAP* bmp)
+{
+    int depth = bitmap_color_depth(bmp);
+    int border = depth == 8 ? 255 : makecol_depth(depth, 255, 255, 0);
+    int black = depth == 8 ? 0 : makecol_depth(depth, 0, 0, 0);
+    for (int y = 0; y < bmp->h; ++y)
+        for (int x = 0; x < bmp->w; ++x) {
+            int inner = getpixel(bmp, x + 1, y + 1);
+            if (getpixel(bmp, x, y) == border && getpixel(bmp, x + 1, y) == border &&
+                getpixel(bmp, x, y + 1) == border && inner != border && inner != black)
+                return 1;
+        }
+    return 0;
+}
+
+// Allegro reads from memory through a packfile of our own.
+struct memory_file {
+    const unsigned char* data;
+    size_t size, at;
+};
+
+static int memory_fclose(void*) { return 0; }
+static int memory_getc(void* u)
+{
+    memory_file* m = static_cast<memory_file*>(u);
+    return m->at < m->size ? m->data[m->at++] : EOF;
+}
+static int memory_ungetc(int c, void* u)
+{
+    memory_file* m = static_cast<memory_file*>(u);
+    if (m->at == 0) return EOF;
+    --m->at;
+    return c;
+}
+static long memory_fread(void* p, long n, void* u)
+{
+    memory_file* m = static_cast<memory_file*>(u);
+    size_t count = n < 0 ? 0 : size_t(n) < m->size - m->at ? size_t(n) : m->size - m->at;
+    memcpy(p, m->data + m->at, count);
+    m->at += count;
+    return long(count);
+}
+static int memory_putc(int, void*) { return EOF; }
+static long memory_fwrite(const void*, long, void*) { return 0; }
+static int memory_fseek(void* u, int offset)
+{
+    memory_file* m = static_cast<memory_file*>(u);
+    if (offset < 0 || size_t(offset) > m->size - m->at) return -1;
+    m->at += size_t(offset);
+    return 0;
+}
+static int memory_feof(void* u)
+{
+    memory_file* m = static_cast<memory_file*>(u);
+    return m->at >= m->size;
+}
+static int memory_ferror(void*) { return 0; }
+
+static const PACKFILE_VTABLE memory_vtable = {memory_fclose, memory_getc,  memory_ungetc,
+                                              memory_fread,  memory_putc,  memory_fwrite,
+                                              memory_fseek,  memory_feof,  memory_ferror};
+
+BITMAP* bmp_from_memory(const unsigned char* data, size_t size, RGB* pal)
+{
+    memory_file m = {data, size, 0};
+    PACKFILE* f = pack_fopen_vtable(&memory_vtable, &m);
+    if (!f) return nullptr;
+    BITMAP* bmp = load_bmp_pf(f, pal);
+    pack_fclose(f);
+    return bmp;
+}
+
+SAMPLE* wav_from_memory(const unsigned char* data, size_t size)
+{
+    memory_file m = {data, size, 0};
+    PACKFILE* f = pack_fopen_vtable(&memory_vtable, &m);
+    if (!f) return nullptr;
+    SAMPLE* s = load_wav_pf(f);
+    pack_fclose(f);
+    return s;
+}
+
+typedef int (*data_check)(const unsigned char*, size_t, char*, int);
+
+// Reads and checks a file; on failure prints the one line naming it.
+static int read_checked(const char* file, data_check check, std::vector<unsigned char>& data)
+{
+    char why[200];
+    if (read_asset(file, data, why, sizeof why) && check(data.data(), data.size(), why, sizeof why)) return 1;
+    fprintf(stderr, "%s: %s\n", file, why);
+    return 0;
+}
+
+static void* report_null(void* p, const char* file, const char* what)
+{
+    if (!p) fprintf(stderr, "%s: %s\n", file, what);
+    return p;
+}
+
 BITMAP* checked_load_bmp(const char* file, RGB* pal)
 {
-    return is_regular_file(file) ? load_bmp(file, pal) : nullptr;
+    std::vector<unsigned char> data;
+    if (!read_checked(file, check_bmp_data, data)) return nullptr;
+    return static_cast<BITMAP*>(report_null(bmp_from_memory(data.data(), data.size(), pal), file,
+                                            "Allegro could not read the BMP"));
 }
 
 SAMPLE* checked_load_wav(const char* file)
 {
-    return is_regular_file(file) ? load_wav(file) : nullptr;
+    std::vector<unsigned char> data;
+    if (!read_checked(file, check_wav_data, data)) return nullptr;
+    return static_cast<SAMPLE*>(report_null(wav_from_memory(data.data(), data.size()), file,
+                                            "Allegro could not read the WAV"));
 }
 
-FONT* checked_load_bitmap_font(const char* file, RGB* pal, void* param)
+// What load_bitmap_font does for a BMP (load it, grab the font, free the
+// bitmap), with the glyph-box check between loading and grabbing.
+FONT* checked_load_bitmap_font(const char* file, RGB* pal, void*)
 {
-    return is_regular_file(file) ? load_bitmap_font(file, pal, param) : nullptr;
+    BITMAP* bmp = checked_load_bmp(file, pal);
+    if (!bmp) return nullptr;
+    FONT* f = nullptr;
+    if (has_glyph_box(bmp)) f = static_cast<FONT*>(report_null(grab_font_from_bitmap(bmp), file,
+                                                               "Allegro could not grab a font"));
+    else fprintf(stderr, "%s: font bitmap without a glyph box\n", file);
+    destroy_bitmap(bmp);
+    return f;
 }
 
 GLuint checked_load_texture(const char* file, int force_channels, unsigned int reuse_texture_id,
                             unsigned int flags)
 {
-    if (!is_regular_file(file)) return 0;
-    return SOIL_load_OGL_texture(file, force_channels, reuse_texture_id, flags);
+    std::vector<unsigned char> data;
+    if (!read_checked(file, check_tga_data, data)) return 0;
+    GLuint texture = SOIL_load_OGL_texture_from_memory(data.data(), int(data.size()), force_channels,
+                                                       reuse_texture_id, flags);
+    if (!texture) fprintf(stderr, "%s: SOIL could not make a texture: %s\n", file, SOIL_last_result());
+    return texture;
 }
 
 int check_mp3_file(const char* file, char* why, int why_size)
 {
-    struct stat st;
-    if (stat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
-        snprintf(why, why_size, "missing or not a regular file");
-        return 0;
-    }
-    return 1;
+    std::vector<unsigned char> data;
+    return read_asset(file, data, why, why_size) && check_mp3_data(data.data(), data.size(), why, why_size);
 }
 
 [[noreturn]] static void fail(const char* file)

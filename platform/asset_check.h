@@ -6,6 +6,8 @@
 #include <allegro.h>
 #include <GL/gl.h>
 
+#include <cstddef>
+
 BITMAP* checked_load_bmp(const char* file, RGB* pal);
 SAMPLE* checked_load_wav(const char* file);
 FONT* checked_load_bitmap_font(const char* file, RGB* pal, void* param);
@@ -20,3 +22,22 @@ int check_mp3_file(const char* file, char* why, int why_size);
 // message naming the file (the reason was printed by the loader).
 void* require_asset(void* p, const char* file);
 unsigned int require_texture(unsigned int texture, const char* file);
+
+// Limits every asset is held to.
+constexpr size_t max_asset_bytes = 64u << 20;
+constexpr int max_image_side = 4096;
+constexpr long max_image_pixels = 16l << 20;
+
+// The checks on bytes already in memory (what the loaders above run after
+// reading a file): 1 when valid, else 0 with the reason written into why.
+int check_bmp_data(const unsigned char* data, size_t size, char* why, int why_size);
+int check_tga_data(const unsigned char* data, size_t size, char* why, int why_size);
+int check_wav_data(const unsigned char* data, size_t size, char* why, int why_size);
+int check_mp3_data(const unsigned char* data, size_t size, char* why, int why_size);
+// 1 when Allegro's bitmap-font grabber finds at least one glyph box in bmp
+// (it reads out of bounds on a bitmap without one).
+int has_glyph_box(BITMAP* bmp);
+
+// The library loads from memory, unchecked: callers check first.
+BITMAP* bmp_from_memory(const unsigned char* data, size_t size, RGB* pal);
+SAMPLE* wav_from_memory(const unsigned char* data, size_t size);

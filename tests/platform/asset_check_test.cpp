@@ -1,0 +1,561 @@
+// The checked asset loaders: hostile files are refused with a message naming
+// them, every generated asset passes, and a valid file loads exactly as the
+// plain library call loads it.
+#include <gtest/gtest.h>
+
+#include "asset_check.h"
+#include "harness.h"
+
+#include <SOIL/SOIL.h>
+#include <alleggl.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+typedef std::vector<unsigned char> bytes;
+
+// Allegro with a 640x480 OpenGL window on a private X server, for the whole
+// program: textures need a GL context, and loaded bitmaps take its depth.
+struct allegro_environment : testing::Environment {
+    xvfb x;
+    void SetUp() override
+    {
+        x = start_xvfb();
+        ASSERT_EQ(allegro_init(), 0);
+        install_allegro_gl();
+        allegro_gl_clear_settings();
+        allegro_gl_set(AGL_COLOR_DEPTH, 32);
+        allegro_gl_set(AGL_WINDOWED, TRUE);
+        allegro_gl_set(AGL_DOUBLEBUFFER, 1);
+        allegro_gl_set(AGL_SUGGEST, AGL_COLOR_DEPTH | AGL_WINDOWED | AGL_DOUBLEBUFFER);
+        ASSERT_EQ(set_gfx_mode(GFX_OPENGL, 640, 480, 0, 0), 0) << allegro_error;
+    }
+    void TearDown() override
+    {
+        allegro_exit();
+        stop_xvfb(x);
+    }
+};
+static testing::Environment* const environment = testing::AddGlobalTestEnvironment(new allegro_environment);
+
+static void put16(bytes& b, size_t at, unsigned v)
+{
+    b[at] = v & 255;
+    b[at + 1] = v >> 8 & 255;
+}
+static void put32(bytes& b, size_t at, uint32_t v)
+{
+    put16(b, at, v & 0xffff);
+    put16(b, at + 2, v >> 16);
+}
+static void append(bytes& b, const char* tag, uint32_t length)
+{
+    b.insert(b.end(), tag, tag + 4);
+    b.resize(b.size() + 4);
+    put32(b, b.size() - 4, length);
+}
+
+// A bottom-up BMP with a 40-byte header; pixel (x, y) gets colour(x, y)
+// (an index for 8 bits, 0xRRGGBB otherwise); 8-bit files carry a grey ramp.
+static bytes make_bmp(int w, int h, int bits, const std::function<uint32_t(int, int)>& colour)
+{
+    int palette = bits == 8 ? 256 : 0, row = (w * bits + 31) / 32 * 4;
+    uint32_t offset = 54 + 4 * palette;
+    bytes b(offset + size_t(row) * h);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 2, uint32_t(b.size()));
+    put32(b, 10, offset);
+    put32(b, 14, 40);
+    put32(b, 18, w);
+    put32(b, 22, h);
+    put16(b, 26, 1);
+    put16(b, 28, bits);
+    for (int i = 0; i < palette; ++i) put32(b, 54 + 4 * i, uint32_t(i) * 0x010101);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t c = colour(x, y);
+            unsigned char* p = &b[offset + size_t(h - 1 - y) * row + size_t(x) * bits / 8];
+            for (int k = 0; k < bits / 8; ++k) p[k] = bits == 8 ? c : c >> (8 * k) & 255;
+        }
+    return b;
+}
+
+static uint32_t pattern(int x, int y) { return uint32_t(x * 37 + y * 101) * 0x9e3779b1u >> 8; }
+
+static bytes make_tga(int w, int h, int bits)
+{
+    bytes b(18 + size_t(w) * h * bits / 8);
+    b[2] = bits == 8 ? 3 : 2;
+    put16(b, 12, w);
+    put16(b, 14, h);
+    b[16] = bits;
+    b[17] = bits == 32 ? 0x28 : 0x20;
+    for (size_t i = 18; i < b.size(); ++i) b[i] = (i * 7919) >> 3 & 255;
+    return b;
+}
+
+static bytes make_wav(int channels, int bits, int rate, size_t frames)
+{
+    unsigned align = channels * bits / 8;
+    bytes b;
+    append(b, "RIFF", uint32_t(36 + frames * align));
+    b.insert(b.end(), {'W', 'A', 'V', 'E'});
+    append(b, "fmt ", 16);
+    size_t fmt = b.size();
+    b.resize(fmt + 16);
+    put16(b, fmt, 1);
+    put16(b, fmt + 2, channels);
+    put32(b, fmt + 4, rate);
+    put32(b, fmt + 8, rate * align);
+    put16(b, fmt + 12, align);
+    put16(b, fmt + 14, bits);
+    append(b, "data", uint32_t(frames * align));
+    for (size_t i = 0; i < frames * align; ++i) b.push_back((i * 131) >> 2 & 255);
+    return b;
+}
+
+// MPEG-1 layer III frames at 128 kbit/s, 44.1 kHz: 417 bytes without padding.
+static bytes make_mp3(int frames, bool id3)
+{
+    bytes b;
+    if (id3) b = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20}, b.resize(30);
+    for (int i = 0; i < frames; ++i) {
+        size_t at = b.size();
+        b.resize(at + 417);
+        b[at] = 0xff, b[at + 1] = 0xfb, b[at + 2] = 0x90, b[at + 3] = 0x00;
+    }
+    return b;
+}
+
+static bytes random_bytes(size_t n)
+{
+    srand(1234);
+    bytes b(n);
+    for (auto& c : b) c = rand() & 255;
+    return b;
+}
+
+static std::string temp_dir;
+
+struct asset_check : testing::Test {
+    void SetUp() override { temp_dir = make_temp_dir("asset_check"); }
+    void TearDown() override { remove_tree(temp_dir); }
+};
+
+static std::string write_file(const std::string& name, const bytes& b)
+{
+    std::string path = temp_dir + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(b.data(), 1, b.size(), f);
+    fclose(f);
+    return path;
+}
+
+enum class kind { file, fifo, directory, missing };
+struct hostile {
+    const char* what;
+    bytes data;
+    kind k = kind::file;
+};
+
+// The cases every format shares: no usable file at all, or the wrong bytes.
+static std::vector<hostile> common_cases(const bytes& other_format)
+{
+    return {{"empty file", {}},
+            {"random bytes", random_bytes(5000)},
+            {"another format", other_format},
+            {"fifo", {}, kind::fifo},
+            {"directory", {}, kind::directory},
+            {"missing", {}, kind::missing}};
+}
+
+// Puts each case in place under the asset's own name and runs the loader;
+// each must fail, with stderr (or the reason) naming the file, and no crash.
+static void expect_refused(const std::vector<hostile>& cases, const char* extension,
+                           const std::function<bool(const std::string&, std::string&)>& load)
+{
+    int n = 0;
+    for (const hostile& c : cases) {
+        std::string path = temp_dir + "/case" + std::to_string(n++) + extension;
+        if (c.k == kind::file) write_file(path.substr(temp_dir.size() + 1), c.data);
+        if (c.k == kind::fifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
+        if (c.k == kind::directory) {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        }
+        testing::internal::CaptureStderr();
+        std::string message;
+        bool loaded = load(path, message);
+        message += testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_NE(message.find(path), std::string::npos) << c.what << ": " << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << c.what << ": " << message;
+    }
+}
+
+static bool load_bmp_case(const std::string& path, std::string&)
+{
+    BITMAP* b = checked_load_bmp(path.c_str(), nullptr);
+    if (b) destroy_bitmap(b);
+    return b;
+}
+
+TEST_F(asset_check, hostile_bmps_are_refused)
+{
+    auto white = [](int, int) { return 0xffffffu; };
+    bytes huge = make_bmp(2, 2, 24, white);
+    huge.resize(70);
+    put32(huge, 18, 65536);
+    put32(huge, 22, 65536);
+    bytes rle = make_bmp(16, 16, 8, white);
+    put32(rle, 30, 1);
+    bytes truncated = make_bmp(64, 64, 24, white);
+    truncated.resize(truncated.size() - 1);
+    bytes zero_width = make_bmp(4, 4, 24, white);
+    put32(zero_width, 18, 0);
+    bytes top_down = make_bmp(4, 4, 24, white);
+    put32(top_down, 22, uint32_t(-4));
+    bytes wide = make_bmp(1, 1, 24, white);
+    put32(wide, 18, 5000);
+    bytes big_palette = make_bmp(4, 4, 24, white);
+    put32(big_palette, 10, 54 + 4 * 300);
+    bytes odd_offset = make_bmp(4, 4, 24, white);
+    put32(odd_offset, 10, 55);
+    bytes v5_header = make_bmp(4, 4, 24, white);
+    put32(v5_header, 14, 124);
+    bytes bits16 = make_bmp(4, 4, 24, white);
+    put16(bits16, 28, 16);
+    bytes planes = make_bmp(4, 4, 24, white);
+    put16(planes, 26, 2);
+    std::vector<hostile> cases = {{"70 bytes claiming 65536 x 65536", huge},
+                                  {"RLE8", rle},
+                                  {"truncated pixel data", truncated},
+                                  {"zero width", zero_width},
+                                  {"top-down", top_down},
+                                  {"5000 wide", wide},
+                                  {"palette of 300 entries", big_palette},
+                                  {"pixel offset off the palette grid", odd_offset},
+                                  {"V5 header", v5_header},
+                                  {"16 bits", bits16},
+                                  {"two planes", planes}};
+    for (hostile& c : common_cases(make_wav(1, 8, 8000, 100))) cases.push_back(c);
+    expect_refused(cases, ".bmp", load_bmp_case);
+}
+
+TEST_F(asset_check, hostile_fonts_are_refused)
+{
+    // A valid picture but no yellow box: what Allegro's grabber reads past.
+    std::vector<hostile> cases = {{"no glyph box", make_bmp(32, 16, 24, pattern)},
+                                  {"only black boxes", make_bmp(8, 8, 24, [](int x, int y) {
+                                       return x == 0 || y == 0 ? 0xffff00u : 0;
+                                   })}};
+    bytes rle = make_bmp(16, 16, 8, [](int, int) { return 255u; });
+    put32(rle, 30, 1);
+    cases.push_back({"RLE8", rle});
+    for (hostile& c : common_cases(make_tga(4, 4, 32))) cases.push_back(c);
+    expect_refused(cases, ".bmp", [](const std::string& path, std::string&) {
+        FONT* f = checked_load_bitmap_font(path.c_str(), nullptr, nullptr);
+        if (f) destroy_font(f);
+        return f != nullptr;
+    });
+}
+
+TEST_F(asset_check, hostile_tgas_are_refused)
+{
+    bytes palette = make_tga(4, 4, 24);
+    palette[1] = 1, palette[2] = 1, palette[7] = 15, palette[16] = 8;
+    bytes rle = make_tga(4, 4, 32);
+    rle[2] = 10;
+    bytes huge = make_tga(1, 1, 8);
+    put16(huge, 12, 16384);
+    put16(huge, 14, 16384);
+    bytes truncated = make_tga(64, 64, 32);
+    truncated.resize(truncated.size() - 1);
+    bytes long_id = make_tga(4, 4, 24);
+    long_id[0] = 200;
+    bytes bits16 = make_tga(4, 4, 24);
+    bits16[16] = 16;
+    bytes grey24 = make_tga(4, 4, 24);
+    grey24[2] = 3;
+    bytes zero_height = make_tga(4, 4, 24);
+    put16(zero_height, 14, 0);
+    std::vector<hostile> cases = {{"colour map with 15-bit entries", palette},
+                                  {"RLE", rle},
+                                  {"19 bytes claiming 16384 x 16384", huge},
+                                  {"truncated pixel data", truncated},
+                                  {"image ID past the pixels", long_id},
+                                  {"16 bits", bits16},
+                                  {"24-bit grey", grey24},
+                                  {"zero height", zero_height}};
+    for (hostile& c : common_cases(make_bmp(4, 4, 24, pattern))) cases.push_back(c);
+    expect_refused(cases, ".tga", [](const std::string& path, std::string&) {
+        GLuint t = checked_load_texture(path.c_str(), SOIL_LOAD_RGBA, SOIL_CREATE_NEW_ID,
+                                        SOIL_FLAG_POWER_OF_TWO | SOIL_FLAG_TEXTURE_REPEATS);
+        if (t) glDeleteTextures(1, &t);
+        return t != 0;
+    });
+}
+
+TEST_F(asset_check, hostile_wavs_are_refused)
+{
+    bytes zero_rate = make_wav(1, 16, 22050, 100);
+    put32(zero_rate, 24, 0);
+    put32(zero_rate, 28, 0);
+    bytes lying_data = make_wav(2, 16, 44100, 100);
+    put32(lying_data, 40, 0x7ffffffc);
+    bytes lying_fmt = make_wav(1, 8, 8000, 100);
+    put32(lying_fmt, 16, 0x40000000);
+    bytes short_fmt = make_wav(1, 8, 8000, 100);
+    put32(short_fmt, 16, 8);
+    bytes adpcm = make_wav(1, 16, 22050, 100);
+    put16(adpcm, 20, 2);
+    bytes three = make_wav(1, 16, 22050, 100);
+    put16(three, 22, 3);
+    bytes bits12 = make_wav(1, 16, 22050, 100);
+    put16(bits12, 34, 12);
+    bytes align = make_wav(2, 16, 22050, 100);
+    put16(align, 32, 2);
+    bytes half_frame = make_wav(2, 16, 22050, 100);
+    put32(half_frame, 40, 398);
+    bytes two_data = make_wav(1, 8, 8000, 10);
+    append(two_data, "data", 4);
+    two_data.resize(two_data.size() + 4);
+    bytes no_fmt = make_wav(1, 8, 8000, 10);
+    memcpy(&no_fmt[12], "junk", 4);
+    bytes fast = make_wav(1, 8, 8000, 10);
+    put32(fast, 24, 96000);
+    put32(fast, 28, 96000);
+    std::vector<hostile> cases = {{"frequency 0", zero_rate},
+                                  {"data length 2 GB", lying_data},
+                                  {"fmt length 1 GB", lying_fmt},
+                                  {"fmt of 8 bytes", short_fmt},
+                                  {"ADPCM", adpcm},
+                                  {"three channels", three},
+                                  {"12 bits", bits12},
+                                  {"block align 2 for 16-bit stereo", align},
+                                  {"data not whole frames", half_frame},
+                                  {"two data chunks", two_data},
+                                  {"no fmt chunk", no_fmt},
+                                  {"96 kHz", fast}};
+    for (hostile& c : common_cases(make_mp3(4, false))) cases.push_back(c);
+    expect_refused(cases, ".wav", [](const std::string& path, std::string&) {
+        SAMPLE* s = checked_load_wav(path.c_str());
+        if (s) destroy_sample(s);
+        return s != nullptr;
+    });
+}
+
+TEST_F(asset_check, hostile_mp3s_are_refused)
+{
+    bytes truncated = make_mp3(4, false);
+    truncated.resize(truncated.size() - 1);
+    bytes rate_change = make_mp3(4, false);
+    rate_change[417 * 2 + 2] = 0x94;  // 48 kHz in the third frame
+    bytes free_format = make_mp3(4, false);
+    free_format[2] = 0x00;
+    bytes tag_overrun = make_mp3(4, true);
+    tag_overrun[8] = 0x7f;
+    bytes gap = make_mp3(4, false);
+    gap.insert(gap.begin() + 417, 0);
+    bytes bad_tag = make_mp3(4, true);
+    bad_tag[9] = 0x80;
+    std::vector<hostile> cases = {{"last frame truncated", truncated},
+                                  {"sample rate changes", rate_change},
+                                  {"free-format bitrate", free_format},
+                                  {"ID3 tag past the end", tag_overrun},
+                                  {"byte between frames", gap},
+                                  {"ID3 size not syncsafe", bad_tag}};
+    for (hostile& c : common_cases(make_wav(2, 16, 44100, 1000))) cases.push_back(c);
+    expect_refused(cases, ".mp3", [](const std::string& path, std::string& message) {
+        char why[200] = "";
+        int ok = check_mp3_file(path.c_str(), why, sizeof why);
+        message = path + ": " + why + "\n";
+        return ok != 0;
+    });
+}
+
+TEST_F(asset_check, valid_files_at_the_limits_pass)
+{
+    char why[200];
+    bytes b = make_bmp(4096, 1, 24, pattern);
+    EXPECT_TRUE(check_bmp_data(b.data(), b.size(), why, sizeof why)) << why;
+    b = make_bmp(1, 4096, 8, [](int, int) { return 7u; });
+    EXPECT_TRUE(check_bmp_data(b.data(), b.size(), why, sizeof why)) << why;
+    b = make_tga(4096, 2, 32);
+    EXPECT_TRUE(check_tga_data(b.data(), b.size(), why, sizeof why)) << why;
+    b = make_wav(1, 8, 8000, 1);
+    EXPECT_TRUE(check_wav_data(b.data(), b.size(), why, sizeof why)) << why;
+    b = make_wav(2, 16, 48000, 3);
+    EXPECT_TRUE(check_wav_data(b.data(), b.size(), why, sizeof why)) << why;
+    b = make_mp3(4, true);
+    EXPECT_TRUE(check_mp3_data(b.data(), b.size(), why, sizeof why)) << why;
+}
+
+static std::vector<std::string> generated_files(const std::string& extension)
+{
+    std::vector<std::string> found;
+    std::function<void(const std::string&)> walk = [&](const std::string& dir) {
+        DIR* d = opendir(dir.c_str());
+        if (!d) return;
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name, path = dir + "/" + name;
+            struct stat st;
+            if (name[0] == '.' || stat(path.c_str(), &st) != 0) continue;
+            if (S_ISDIR(st.st_mode)) walk(path);
+            else if (name.size() > extension.size() &&
+                     name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+                found.push_back(path);
+        }
+        closedir(d);
+    };
+    walk(GAME_ASSET_ROOT);
+    return found;
+}
+
+TEST_F(asset_check, every_generated_asset_passes)
+{
+    const struct {
+        const char* extension;
+        int (*check)(const unsigned char*, size_t, char*, int);
+    } formats[] = {{".bmp", check_bmp_data}, {".tga", check_tga_data}, {".wav", check_wav_data}, {".mp3", check_mp3_data}};
+    int files = 0;
+    for (const auto& f : formats)
+        for (const std::string& path : generated_files(f.extension)) {
+            ++files;
+            std::string text = read_file(path);
+            char why[200] = "";
+            EXPECT_TRUE(f.check(reinterpret_cast<const unsigned char*>(text.data()), text.size(), why, sizeof why))
+                << path << ": " << why;
+        }
+    EXPECT_GT(files, 0);
+    for (const std::string& path : generated_files("font.bmp")) {
+        FONT* font = checked_load_bitmap_font(path.c_str(), nullptr, nullptr);
+        EXPECT_NE(font, nullptr) << path;
+        if (font) destroy_font(font);
+    }
+}
+
+static void expect_same_bitmap(BITMAP* a, BITMAP* b, const std::string& what)
+{
+    ASSERT_TRUE(a && b) << what;
+    ASSERT_EQ(a->w, b->w) << what;
+    ASSERT_EQ(a->h, b->h) << what;
+    ASSERT_EQ(bitmap_color_depth(a), bitmap_color_depth(b)) << what;
+    for (int y = 0; y < a->h; ++y)
+        ASSERT_EQ(memcmp(a->line[y], b->line[y], size_t(a->w) * ((bitmap_color_depth(a) + 7) / 8)), 0)
+            << what << " row " << y;
+}
+
+// Generated assets plus small fixtures of each bit depth we accept.
+static std::vector<std::string> bmp_samples()
+{
+    std::vector<std::string> paths = generated_files(".bmp");
+    paths.push_back(write_file("p8.bmp", make_bmp(13, 7, 8, pattern)));
+    paths.push_back(write_file("p24.bmp", make_bmp(13, 7, 24, pattern)));
+    paths.push_back(write_file("p32.bmp", make_bmp(13, 7, 32, pattern)));
+    return paths;
+}
+
+TEST_F(asset_check, bmps_load_as_load_bmp_loads_them)
+{
+    for (const std::string& path : bmp_samples()) {
+        PALETTE p1, p2;
+        BITMAP* a = checked_load_bmp(path.c_str(), p1);
+        BITMAP* b = load_bmp(path.c_str(), p2);
+        expect_same_bitmap(a, b, path);
+        if (a) destroy_bitmap(a);
+        if (b) destroy_bitmap(b);
+    }
+}
+
+// Allegro's font layout: yellow boxes whose insides are the glyphs.
+static uint32_t font_pixel(int x, int y)
+{
+    int cell = x / 9;
+    if (x % 9 == 0 || y % 11 == 0 || cell >= 3) return 0xffff00u;
+    return (x + y + cell) % 3 ? 0xff00ffu : 0xffffffu;
+}
+
+TEST_F(asset_check, fonts_load_as_load_bitmap_font_loads_them)
+{
+    std::vector<std::string> paths = generated_files("font.bmp");
+    paths.push_back(write_file("font.bmp", make_bmp(30, 12, 24, font_pixel)));
+    for (const std::string& path : paths) {
+        FONT* a = checked_load_bitmap_font(path.c_str(), nullptr, nullptr);
+        FONT* b = load_bitmap_font(path.c_str(), nullptr, nullptr);
+        ASSERT_TRUE(a && b) << path;
+        EXPECT_EQ(text_height(a), text_height(b));
+        std::string text;
+        for (int c = 32; c < 127; ++c) text += char(c);
+        BITMAP* ra = create_bitmap(text_length(b, text.c_str()) + 8, text_height(b) + 8);
+        BITMAP* rb = create_bitmap(ra->w, ra->h);
+        clear_to_color(ra, 0);
+        clear_to_color(rb, 0);
+        textout_ex(ra, a, text.c_str(), 0, 0, makecol(10, 200, 30), -1);
+        textout_ex(rb, b, text.c_str(), 0, 0, makecol(10, 200, 30), -1);
+        expect_same_bitmap(ra, rb, path);
+        destroy_bitmap(ra);
+        destroy_bitmap(rb);
+        destroy_font(a);
+        destroy_font(b);
+    }
+}
+
+TEST_F(asset_check, wavs_load_as_load_wav_loads_them)
+{
+    std::vector<std::string> paths = generated_files(".wav");
+    paths.push_back(write_file("m8.wav", make_wav(1, 8, 11025, 77)));
+    paths.push_back(write_file("s16.wav", make_wav(2, 16, 44100, 77)));
+    for (const std::string& path : paths) {
+        SAMPLE* a = checked_load_wav(path.c_str());
+        SAMPLE* b = load_wav(path.c_str());
+        ASSERT_TRUE(a && b) << path;
+        EXPECT_EQ(a->bits, b->bits);
+        EXPECT_EQ(a->stereo, b->stereo);
+        EXPECT_EQ(a->freq, b->freq);
+        ASSERT_EQ(a->len, b->len);
+        EXPECT_EQ(memcmp(a->data, b->data, size_t(a->len) * (a->stereo ? 2 : 1) * a->bits / 8), 0) << path;
+        destroy_sample(a);
+        destroy_sample(b);
+    }
+}
+
+static std::vector<unsigned char> texture_pixels(GLuint t, int& w, int& h)
+{
+    glBindTexture(GL_TEXTURE_2D, t);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    std::vector<unsigned char> px(size_t(w) * h * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+TEST_F(asset_check, tgas_load_as_soil_loads_them)
+{
+    std::vector<std::string> paths = generated_files(".tga");
+    paths.push_back(write_file("t24.tga", make_tga(12, 5, 24)));
+    paths.push_back(write_file("t32.tga", make_tga(12, 5, 32)));
+    paths.push_back(write_file("t8.tga", make_tga(12, 5, 8)));
+    for (unsigned flags : {unsigned(SOIL_FLAG_POWER_OF_TWO | SOIL_FLAG_TEXTURE_REPEATS), unsigned(SOIL_FLAG_INVERT_Y)})
+        for (const std::string& path : paths) {
+            GLuint a = checked_load_texture(path.c_str(), SOIL_LOAD_RGBA, SOIL_CREATE_NEW_ID, flags);
+            GLuint b = SOIL_load_OGL_texture(path.c_str(), SOIL_LOAD_RGBA, SOIL_CREATE_NEW_ID, flags);
+            ASSERT_TRUE(a && b) << path;
+            int wa, ha, wb, hb;
+            std::vector<unsigned char> pa = texture_pixels(a, wa, ha), pb = texture_pixels(b, wb, hb);
+            EXPECT_EQ(wa, wb);
+            EXPECT_EQ(ha, hb);
+            EXPECT_TRUE(pa == pb) << path;
+            glDeleteTextures(1, &a);
+            glDeleteTextures(1, &b);
+        }
+}
