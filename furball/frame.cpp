@@ -126,7 +126,7 @@ static int report_mode_failure()
     return -1;
 }
 
-int furball_main(int, char** argv)
+int furball_start(char** argv)
 {
     // Without an X display allegro_init fails and setting the mode would
     // crash; that is the mode failure too.
@@ -168,8 +168,13 @@ int furball_main(int, char** argv)
     lookz = 0;
 
     play_sample(music, 255, 128, 1000, 1);
-    main_loop();
+    return 0;
+}
 
+int furball_main(int, char** argv)
+{
+    if (furball_start(argv) != 0) return -1;
+    main_loop();
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     return 0;
 }

@@ -49,6 +49,9 @@ void load_frame_assets();
 // Runs pending ticks, draws a frame and tests Esc until Esc is pressed.
 void main_loop();
 
+// Start-up up to the looping music; -1 when the OpenGL mode cannot be set
+// (the message is shown), else 0.
+int furball_start(char** argv);
 // The whole program: start-up, the loop and the exit; returns the exit status
 // (0 after Esc, -1 when the OpenGL mode cannot be set).
 int furball_main(int argc, char** argv);
