@@ -1,0 +1,132 @@
+// Frame rendering under a real OpenGL context (AllegroGL window in a private
+// Xvfb): the aimed shot and the green recolouring of the heap.
+#include <GL/gl.h>
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "harness.h"
+#include "haysearch.h"
+
+static xvfb server;
+
+struct Render : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        server = start_xvfb();
+        ASSERT_EQ(allegro_init(), 0);
+        ASSERT_GE(open_game_window(), 0) << allegro_error;
+        set_fixed_gl_state();
+        set_world_arrays();
+        set_alpha_blending();
+    }
+    void SetUp() override
+    {
+        in_intro = 0;
+        won = recolor_index = 0;
+        mouse_b = 0;
+        memset((void*)key, 0, KEY_MAX);
+    }
+    void TearDown() override { mouse_b = 0; }
+};
+
+TEST_F(Render, ShotThroughTheCentreFliesAlongTheViewAt10ATick)
+{
+    playerx = 50;
+    playery = 30;
+    playerz = 100;
+    lookx = 0.3f;
+    looky = 0.5f;
+    mouse_x = 320;
+    mouse_y = 240;
+    mouse_b = 1;
+    draw();
+    mouse_b = 0;
+    const double view[3] = {cos(lookx) * cos(looky), -sin(lookx), cos(lookx) * sin(looky)};
+    const float eye[3] = {playerx, playery, playerz};
+    for (int a = 0; a < 3; a++) {
+        EXPECT_NEAR(shot_vel[a], 10 * view[a], 1e-3) << a;
+        EXPECT_NEAR(shot_pos[a], eye[a] + 10 * view[a], 1e-3) << a;
+    }
+    float before[3];
+    memcpy(before, shot_pos, sizeof before);
+    draw();  // no button: the shot is left alone
+    EXPECT_EQ(memcmp(before, shot_pos, sizeof before), 0);
+    timer_proc();
+    for (int a = 0; a < 3; a++) EXPECT_FLOAT_EQ(shot_pos[a], before[a] + shot_vel[a]) << a;
+}
+
+// Eye-space launch vectors: the horizontal factor is 1.3333, not 4/3.
+TEST_F(Render, LaunchVectorUnderTheIdentityCamera)
+{
+    struct aim {
+        int mx, my;
+        float dx, dy;
+    };
+    const aim aims[] = {{0, 240, -13.333f, 0}, {640, 240, 13.333f, 0}, {0, 0, -13.333f, 10},
+                        {320, 480, 0, -10}};
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (const aim& a : aims) {
+        launch_shot(a.mx, a.my);
+        EXPECT_NEAR(shot_vel[0], a.dx, 2e-5) << a.mx << "," << a.my;
+        EXPECT_NEAR(shot_vel[1], a.dy, 2e-5) << a.mx << "," << a.my;
+        EXPECT_FLOAT_EQ(shot_vel[2], -10);
+        for (int i = 0; i < 3; i++) EXPECT_EQ(shot_pos[i], shot_vel[i]);  // eye at the origin
+    }
+    launch_shot(0, 0);
+    double length = sqrt(shot_vel[0] * shot_vel[0] + shot_vel[1] * shot_vel[1] + 100.0);
+    EXPECT_NEAR(length, 19.43, 0.01);
+}
+
+TEST_F(Render, RecolourTurnsTheHeapGreenIn1000Frames)
+{
+    srand(3);
+    generate_world();
+    static float original[straw_count][3];
+    memcpy(original, straw_colors, sizeof original);
+    // Far above the world, beyond the far plane, the frames are cheap.
+    playerx = playerz = 100;
+    playery = 100000;
+    lookx = -1.5f;
+    won = 1;
+    for (int frame = 1; frame <= 999; frame++) draw();
+    EXPECT_EQ(won, 1);
+    EXPECT_EQ(recolor_index, 99900);
+    draw();
+    EXPECT_EQ(won, 2);
+    EXPECT_EQ(recolor_index, straw_count);
+    for (int k = 0; k < straw_count; k++) {
+        ASSERT_EQ(straw_colors[k][0], original[k][2]) << k;
+        ASSERT_EQ(straw_colors[k][1], original[k][0]) << k;
+        ASSERT_EQ(straw_colors[k][2], float(original[k][1] * 0.5)) << k;
+    }
+    // A further hit: nothing past the last entry, and won back to 2.
+    static float green[straw_count][3];
+    memcpy(green, straw_colors, sizeof green);
+    won = 1;
+    draw();
+    EXPECT_EQ(won, 2);
+    EXPECT_EQ(recolor_index, straw_count);
+    EXPECT_EQ(memcmp(green, straw_colors, sizeof green), 0);
+}
+
+TEST_F(Render, RecolourDoesAHundredEntriesAFrame)
+{
+    srand(4);
+    generate_world();
+    static float original[straw_count][3];
+    memcpy(original, straw_colors, sizeof original);
+    lookx = -1.5f;
+    draw();  // won 0: nothing
+    EXPECT_EQ(memcmp(original, straw_colors, sizeof original), 0);
+    won = 1;
+    draw();
+    EXPECT_EQ(recolor_index, 100);
+    EXPECT_EQ(straw_colors[99][1], original[99][0]);
+    EXPECT_EQ(memcmp(original[100], straw_colors[100], sizeof(float) * 3 * (straw_count - 100)), 0);
+}
