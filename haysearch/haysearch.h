@@ -39,6 +39,14 @@ extern FSOUND_STREAM *theme_stream, *intro_stream, *outro_stream;
 // The heap surface above (x, z): 0 along the fence, 100 at the centre.
 double heap_height(double x, double z);
 
+// Start-up steps shared by the program and its rendering tests; they need
+// the OpenGL window (and the textures the working directory).
+int open_game_window();     // the 640x480 OpenGL window; negative on failure
+void set_fixed_gl_state();  // shading, depth test, no culling, line width
+void set_world_arrays();    // clear colour; the straw arrays as client arrays
+void load_textures();       // the four pictures; a missing one ends the program
+void set_alpha_blending();  // blending and the alpha test that passes only alpha 1
+
 void timer();            // the 30 Hz tick counter
 void generate_world();   // straws, target and clouds, from rand
 void timer_proc();       // one game tick
