@@ -111,27 +111,63 @@ struct furball_run : ::testing::Test {
     }
 };
 
-struct both_programs : furball_run, ::testing::WithParamInterface<const char*> {};
+// What each program prints about its world: the ball models' sizes, the
+// grass map (halved in the low-detail program) and the buffer uploads.
+struct program {
+    const char* name;
+    int ultimate_points, casual_points;
+    int map_divisor, blades;
+    bool uploads;
+};
+
+int bmp_dimension(const std::string& file, int offset)
+{
+    std::string head = read_file(file).substr(0, 26);
+    return int(uint8_t(head[offset]) | uint8_t(head[offset + 1]) << 8 | uint8_t(head[offset + 2]) << 16 |
+               uint8_t(head[offset + 3]) << 24);
+}
+
+void expect_world_lines(const program& p, const std::string& out, const std::string& dir)
+{
+    EXPECT_NE(out.find("Created furball of " + std::to_string(p.ultimate_points) +
+                       " points!\nCreated furball of " + std::to_string(p.casual_points) + " points!\n"),
+              std::string::npos);
+    int w = bmp_dimension(dir + "/grassmap.bmp", 18) / p.map_divisor;
+    int h = bmp_dimension(dir + "/grassmap.bmp", 22) / p.map_divisor;
+    EXPECT_NE(out.find("Dimensions are: " + std::to_string(w) + " x " + std::to_string(h) + " x " +
+                       std::to_string(p.blades) + "\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("Generated " + std::to_string(w * h * p.blades * 2) + " lines!\n"),
+              std::string::npos);
+    for (const char* upload : {"Vboizing buffer with ", "Removing arrays...\n", "Done!\n"})
+        EXPECT_EQ(out.find(upload) != std::string::npos, p.uploads) << upload;
+}
+
+struct both_programs : furball_run, ::testing::WithParamInterface<program> {};
 
 TEST_P(both_programs, LoadsShowsTitleAndQuitsOnEsc)
 {
-    game_process g = start(GetParam());
+    game_process g = start(GetParam().name);
     std::string window;
     screenshot win = title_screen(g, window);
     ASSERT_FALSE(HasFailure());
     expect_title_picture(win);
-    if (HasFailure()) save_png(win, std::string("/tmp/") + GetParam() + "_title.png");
+    if (HasFailure()) save_png(win, std::string("/tmp/") + GetParam().name + "_title.png");
 
     // The pointer in the window gives it the focus.
     xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
     sleep_seconds(0.3);
     xdotool(x.display, {"key", "Escape"});
     EXPECT_EQ(wait_game(g, 10), 0);
-    EXPECT_EQ(loading_lines(read_file(g.out_file)), expected_loading_lines());
+    std::string out = read_file(g.out_file);
+    EXPECT_EQ(loading_lines(out), expected_loading_lines());
+    expect_world_lines(GetParam(), out, dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(furball, both_programs,
-                         ::testing::Values("furball_game", "furball_game_lowdetail"));
+                         ::testing::Values(program{"furball_game", 4096, 2048, 1, 4, true},
+                                           program{"furball_game_lowdetail", 1024, 512, 2, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(furball_run, EscActsWithoutFocus)
 {
