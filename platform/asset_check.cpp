@@ -116,7 +116,11 @@ int check_wav_data(const unsigned char* d, size_t size, char* why, int why_size)
     int fmt_chunks = 0, data_chunks = 0;
     unsigned block_align = 0;
     size_t at = 12;
-    while (size - at >= 8) {
+    // Allegro reads chunks while 4 bytes of a name remain; a name without a
+    // whole length after it reads as length -1 (a "data" one then asks for
+    // a 4 GB sample), so whatever follows the last chunk must be shorter.
+    while (size - at >= 4) {
+        if (size - at < 8) return refuse(why, why_size, "WAV chunk header truncated at byte %zu", at);
         const unsigned char* chunk = d + at;
         uint32_t length = u32(chunk + 4);
         if (length > size - at - 8)

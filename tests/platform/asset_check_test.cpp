@@ -329,6 +329,8 @@ TEST_F(asset_check, hostile_wavs_are_refused)
     bytes two_data = make_wav(1, 8, 8000, 10);
     append(two_data, "data", 4);
     two_data.resize(two_data.size() + 4);
+    bytes trailing_tag = make_wav(1, 8, 8000, 10);  // Allegro reads "data" with length -1
+    trailing_tag.insert(trailing_tag.end(), {'d', 'a', 't', 'a', 0, 0, 0});
     bytes no_fmt = make_wav(1, 8, 8000, 10);
     memcpy(&no_fmt[12], "junk", 4);
     bytes fast = make_wav(1, 8, 8000, 10);
@@ -344,6 +346,7 @@ TEST_F(asset_check, hostile_wavs_are_refused)
                                   {"block align 2 for 16-bit stereo", align},
                                   {"data not whole frames", half_frame},
                                   {"two data chunks", two_data},
+                                  {"chunk name without a length at the end", trailing_tag},
                                   {"no fmt chunk", no_fmt},
                                   {"96 kHz", fast}};
     for (hostile& c : common_cases(make_mp3(4, false))) cases.push_back(c);
