@@ -48,6 +48,7 @@ void generate_stuff()
     casual_furball = generate_furball_normal(8.0f, casual_points_per_grid_point, 8);
     generate_scenery_models();
     grass = generate_world_map("grassmap.bmp", "grassheight.bmp", "entitymap.bmp", blades_per_texel);
+    create_ballz();
 }
 
 void set_fixed_gl_state()
