@@ -163,10 +163,14 @@ struct furball_world : ::testing::Test {
     {
         std::string window = wait_for_window(x.display, "furball", start_timeout);
         ASSERT_NE(window, "");
+        sleep_seconds(1.5);  // the first frames
         xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
         sleep_seconds(0.3);
-        xdotool(x.display, {"key", "Escape"});
-        EXPECT_EQ(wait_game(g, 10), 0);
+        // Held for a while: a loaded machine may poll the key slowly.
+        xdotool(x.display, {"keydown", "Escape"});
+        sleep_seconds(0.5);
+        xdotool(x.display, {"keyup", "Escape"});
+        EXPECT_EQ(wait_game(g, 20), 0);
     }
 };
 
