@@ -163,14 +163,12 @@ struct furball_world : ::testing::Test {
     {
         std::string window = wait_for_window(x.display, "furball", start_timeout);
         ASSERT_NE(window, "");
-        sleep_seconds(1.5);  // the first frames
         xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
-        sleep_seconds(0.3);
-        // Held for a while: a loaded machine may poll the key slowly.
+        // Held until the program ends: it only watches the key from its first
+        // query on, after the first frame, which a loaded machine may draw late.
         xdotool(x.display, {"keydown", "Escape"});
-        sleep_seconds(0.5);
+        EXPECT_EQ(wait_game(g, 30), 0);
         xdotool(x.display, {"keyup", "Escape"});
-        EXPECT_EQ(wait_game(g, 20), 0);
     }
 };
 
