@@ -331,7 +331,12 @@ SAMPLE* checked_load_wav(const char* file)
 // bitmap), with the glyph-box check between loading and grabbing.
 FONT* checked_load_bitmap_font(const char* file, RGB* pal, void*)
 {
+    // Like load_bitmap_font, keep a paletted font bitmap at 8 bits, so that
+    // its font is monochrome and is drawn in the colour asked for.
+    int conversion = get_color_conversion();
+    set_color_conversion(COLORCONV_MOST | COLORCONV_KEEP_TRANS);
     BITMAP* bmp = checked_load_bmp(file, pal);
+    set_color_conversion(conversion);
     if (!bmp) return nullptr;
     FONT* f = nullptr;
     if (has_glyph_box(bmp)) f = static_cast<FONT*>(report_null(grab_font_from_bitmap(bmp), file,
