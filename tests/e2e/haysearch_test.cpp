@@ -2,7 +2,6 @@
 // private X server, with ALSA's default device routed to a file so that the
 // music it really plays can be compared with the decoded music files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,98 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "../haysearch/music_match.h"
 #include "harness.h"
-#include "mp3_decoder.h"
 
 namespace {
 
 constexpr double start_timeout = 45;
-constexpr size_t rate = 44100;
-constexpr size_t span = 4096;  // frames compared at a time
-
-size_t captured_frames(const std::string& pcm)
-{
-    struct stat st;
-    return stat(pcm.c_str(), &st) == 0 ? size_t(st.st_size) / 4 : 0;
-}
-
-std::vector<float> mono_capture(const std::string& pcm)
-{
-    std::vector<int16_t> s = read_pcm(pcm);
-    std::vector<float> mono(s.size() / 2);
-    for (size_t i = 0; i < mono.size(); i++) mono[i] = float(s[2 * i]) + s[2 * i + 1];
-    return mono;
-}
-
-// The file decoded as the layer plays it, looping, for frames frames.
-std::vector<float> decoded_mono(const std::string& file, size_t frames)
-{
-    mp3_decoder d;
-    EXPECT_TRUE(open_mp3_decoder(d, file.c_str(), true));
-    std::vector<uint16_t> pcm(2 * frames);
-    decode_mp3(d, pcm.data(), frames);
-    close_mp3_decoder(d);
-    std::vector<float> mono(frames);
-    for (size_t i = 0; i < frames; i++)
-        mono[i] = float(int(pcm[2 * i]) - 0x8000) + float(int(pcm[2 * i + 1]) - 0x8000);
-    return mono;
-}
-
-// Normalised correlation of a window of a at p with a window of b at q.
-double correlation(const std::vector<float>& a, size_t p, const std::vector<float>& b, size_t q)
-{
-    if (p + span > a.size() || q + span > b.size()) return 0;
-    double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i < span; i++) {
-        ab += double(a[p + i]) * b[q + i];
-        aa += double(a[p + i]) * a[p + i];
-        bb += double(b[q + i]) * b[q + i];
-    }
-    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
-}
-
-// Where the captured window at p lies in music, between q_lo and q_hi.
-size_t find_in(const std::vector<float>& capture, size_t p, const std::vector<float>& music,
-               size_t q_lo, size_t q_hi, double& best)
-{
-    best = -1;
-    size_t at = q_lo;
-    for (size_t q = q_lo; q <= q_hi; q++) {
-        double c = correlation(capture, p, music, q);
-        if (c > best) best = c, at = q;
-    }
-    return at;
-}
-
-// Follows the music through the capture from p (music offset q) in quarter
-// seconds while it matches, up to the capture position end. Re-finds the
-// offset when the output skipped or repeated a buffer (counted in glitches;
-// the window over such a seam matches nowhere). Returns where the music
-// stopped matching, or end.
-size_t follow(const std::vector<float>& capture, size_t p, size_t end,
-              const std::vector<float>& music, size_t q, int& glitches)
-{
-    const size_t step = rate / 4, reach = 65536;
-    size_t miss = end;
-    for (; p + span < end; p += step, q += step) {
-        if (correlation(capture, p, music, q) > 0.9) {
-            miss = end;
-            continue;
-        }
-        double best;
-        size_t found = find_in(capture, p, music, q > reach ? q - reach : 0, q + reach, best);
-        if (best > 0.9) {
-            q = found;
-            glitches++;
-            miss = end;
-        } else if (miss != end) {
-            return miss;
-        } else {
-            miss = p;
-        }
-    }
-    return miss;
-}
 
 bool near(const uint8_t* p, int r, int g, int b, int tolerance)
 {
@@ -217,12 +130,8 @@ TEST_F(haysearch_run, IntroOrbitSpaceStartsPlayWithTheThemeAndEscQuits)
     ASSERT_LT(switched + rate, capture.size()) << "the intro never stopped";
 
     // Then the theme from its beginning, begun after the press.
-    size_t theme_start = 0;
-    best = -1;
-    for (size_t p = switched > rate / 2 ? switched - rate / 2 : 0; p < switched + span; p++) {
-        double c = correlation(capture, p + 8192, theme, 8192);
-        if (c > best) best = c, theme_start = p;
-    }
+    size_t theme_start =
+        find_start(capture, switched > rate / 2 ? switched - rate / 2 : 0, switched + span, theme, best);
     EXPECT_GT(best, 0.9) << "no theme after the press";
     EXPECT_GE(theme_start, at_space) << "the theme began before Space was pressed";
     size_t theme_end = std::min(capture.size(), theme_start + 2 * rate);
