@@ -159,16 +159,18 @@ TEST(furball_models, HandWorkedFirstPointAndFirstHair)
 namespace {
 
 struct blood_test : testing::Test {
+    BITMAP* kept_ground = nullptr;  // other tests of this program may rely on theirs
     void SetUp() override
     {
         start_memory_allegro();
+        kept_ground = ground_bmp;
         ground_bmp = create_bitmap(128, 128);
         clear_to_color(ground_bmp, makecol(0, 200, 0));
     }
     void TearDown() override
     {
         destroy_bitmap(ground_bmp);
-        ground_bmp = nullptr;
+        ground_bmp = kept_ground;
     }
     static particle flying(float x, float y, float z, float vx, float vy, float vz, float red)
     {

@@ -20,7 +20,8 @@ inline void start_memory_allegro()
     static bool started = false;
     if (started) return;
     started = true;
-    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    // A GL test of the same program may have started Allegro with a display.
+    if (!system_driver) ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
     set_color_depth(32);
 }
 

@@ -17,6 +17,12 @@ struct world_map : world_fixture {
         buffer** globals[] = {&tall_tree, &cactus, &palm, &stick, &pine, &hut, &church, &brickhouse};
         for (int m = 0; m < 8; m++) *globals[m] = &models[m];
     }
+    // The instances point at this fixture's stand-ins: leave none behind.
+    void TearDown() override
+    {
+        num_ents = 0;
+        world_fixture::TearDown();
+    }
     // Builds the world from the three maps; returns the grass and what was printed.
     buffer* build(const std::string& colour, const std::string& height, const std::string& entity,
                   int blades, std::string* out = nullptr)
