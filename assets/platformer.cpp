@@ -229,6 +229,7 @@ static image icons_sheet()
     draw_line(im, 3, 2 * cell + 3, 12, 2 * cell + 12, {20, 20, 20, 255});
     draw_line(im, 12, 2 * cell + 3, 3, 2 * cell + 12, {20, 20, 20, 255});
     // (1, 2) bomb
+    icon_plate(im, cell, 2 * cell, {150, 150, 170, 255});
     fill_circle(im, cell + 7, 2 * cell + 9, 5, {30, 30, 40, 255});
     put(im, cell + 5, 2 * cell + 7, {140, 140, 160, 255});
     draw_line(im, cell + 9, 2 * cell + 4, cell + 12, 2 * cell + 1, {200, 160, 100, 255});
