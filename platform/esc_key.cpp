@@ -99,10 +99,18 @@ static bool start_watching()
     return true;
 }
 
+// Watching starts when the program loads, so a press during start-up counts
+// at the first query; without a display then, the first query tries again.
+static bool watching = start_watching();
+static bool tried_at_query;
+
 short GetAsyncKeyState(int vkey)
 {
-    static bool have_display = start_watching();
-    if (vkey != VK_ESCAPE || !have_display || query_lost) return 0;
+    if (!watching && !tried_at_query) {
+        tried_at_query = true;
+        watching = start_watching();
+    }
+    if (vkey != VK_ESCAPE || !watching || query_lost) return 0;
     char keys[32] = {};
     XQueryKeymap(query_display, keys);
     bool down = keys[esc_keycode / 8] & (1 << (esc_keycode % 8));

@@ -98,16 +98,23 @@ struct furball_run : ::testing::Test {
     {
         return start_game(game_binary(program), dir, {"DISPLAY=" + x.display, "HOME=" + home});
     }
-    // Waits for the window and the first frames; the window's screenshot.
+    // Waits for the window and its first frame with the title picture; the
+    // window's screenshot.
     screenshot title_screen(game_process& g, std::string& window)
     {
         window = wait_for_window(x.display, "furball", start_timeout);
         EXPECT_NE(window, "") << read_file(g.err_file);
         EXPECT_TRUE(wait_for_output(g, "Loading die8.wav", start_timeout));
-        sleep_seconds(1.5);
         int wx = 0, wy = 0, ww = 0, wh = 0;
         EXPECT_TRUE(window_geometry(x.display, window, wx, wy, ww, wh));
-        return crop(take_screenshot(x.display), wx, wy, 640, 480);
+        screenshot win;
+        for (int tries = 0; tries < 100; tries++) {
+            win = crop(take_screenshot(x.display), wx, wy, 640, 480);
+            if (near(picture_point(win, 256, 46), 70, 30, 110)) break;
+            sleep_seconds(0.3);
+        }
+        sleep_seconds(0.3);  // past the first query of the loop
+        return win;
     }
 };
 
@@ -141,6 +148,11 @@ void expect_world_lines(const program& p, const std::string& out, const std::str
               std::string::npos);
     for (const char* upload : {"Vboizing buffer with ", "Removing arrays...\n", "Done!\n"})
         EXPECT_EQ(out.find(upload) != std::string::npos, p.uploads) << upload;
+}
+
+void PrintTo(const program& p, std::ostream* os)
+{
+    *os << p.name;
 }
 
 struct both_programs : furball_run, ::testing::WithParamInterface<program> {};
@@ -180,6 +192,15 @@ TEST_F(furball_run, EscActsWithoutFocus)
     sleep_seconds(0.3);
     xdotool(x.display, {"key", "Escape"});
     EXPECT_EQ(wait_game(g, 10), 0);
+}
+
+TEST_F(furball_run, EscDuringStartUpEndsAfterTheFirstFrame)
+{
+    game_process g = start("furball_game");
+    ASSERT_NE(wait_for_window(x.display, "furball", start_timeout), "");
+    xdotool(x.display, {"key", "Escape"});  // while the world is still being made
+    EXPECT_EQ(wait_game(g, start_timeout), 0);
+    EXPECT_EQ(loading_lines(read_file(g.out_file)), expected_loading_lines());
 }
 
 TEST_F(furball_run, MissingAssetIsNamedAndEndsInOrder)

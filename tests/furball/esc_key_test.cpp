@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "esc_key.h"
 #include "harness.h"
@@ -52,14 +53,15 @@ TEST_F(esc_query, OtherKeysAndOtherQueriesGiveZero)
 
 TEST(esc_query_without_display, GivesZeroAndDoesNotCrash)
 {
-    // A fresh process: the query opens its display on first use.
+    // A fresh process started without DISPLAY: nothing to watch at load
+    // time nor at the first query.
+    const char* display = getenv("DISPLAY");
+    std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            unsetenv("DISPLAY");
-            exit(GetAsyncKeyState(VK_ESCAPE) == 0 && GetAsyncKeyState(VK_ESCAPE) == 0 ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(exit(GetAsyncKeyState(VK_ESCAPE) == 0 && GetAsyncKeyState(VK_ESCAPE) == 0 ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace
