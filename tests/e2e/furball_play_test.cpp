@@ -1,4 +1,4 @@
-// furball_game played with real input: Space starts play with its sample,
+// Both furball programs played with real input: Space starts play with its sample,
 // the mouse turns the view, a held button kills balls, Y finishes, Esc quits.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -58,7 +58,7 @@ int count_lines(const std::string& out, const std::string& start)
     return n;
 }
 
-struct furball_play : ::testing::Test {
+struct furball_play : ::testing::TestWithParam<const char*> {
     xvfb x;
     std::string dir, pcm, window;
     game_process game;
@@ -71,7 +71,7 @@ struct furball_play : ::testing::Test {
         copy_game_assets("furball", dir);
         pcm = dir + "/played.raw";
         const std::string home = make_capture_home(dir, pcm);
-        game = start_game(game_binary("furball_game"), dir,
+        game = start_game(game_binary(GetParam()), dir,
                           {"DISPLAY=" + x.display, "HOME=" + home, preload,
                            "_STDBUF_O=L", "FAKETIME=@2020-01-01 00:00:00",
                            "FAKETIME_DONT_FAKE_MONOTONIC=1"});
@@ -100,7 +100,7 @@ struct furball_play : ::testing::Test {
     }
 };
 
-TEST_F(furball_play, TitlePlayTurnShootFinishAndQuit)
+TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
 {
     const screenshot title = shot();
 
@@ -165,15 +165,19 @@ TEST_F(furball_play, TitlePlayTurnShootFinishAndQuit)
     EXPECT_GT(mean_difference(after_kills, finished, 0, 0, 640, 480), 20);
     EXPECT_GT(mean_difference(title, finished, 0, 0, 640, 480), 10);
     if (HasFailure()) {
-        save_png(title, "/tmp/furball_play_title.png");
-        save_png(playing, "/tmp/furball_play_playing.png");
-        save_png(turned, "/tmp/furball_play_turned.png");
-        save_png(after_kills, "/tmp/furball_play_kills.png");
-        save_png(finished, "/tmp/furball_play_finished.png");
+        const std::string stem = std::string("/tmp/") + GetParam();
+        save_png(title, stem + "_title.png");
+        save_png(playing, stem + "_playing.png");
+        save_png(turned, stem + "_turned.png");
+        save_png(after_kills, stem + "_kills.png");
+        save_png(finished, stem + "_finished.png");
     }
 
     xdotool(x.display, {"key", "Escape"});
     EXPECT_EQ(wait_game(game, 10), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(furball, furball_play,
+                         ::testing::Values("furball_game", "furball_game_lowdetail"));
 
 }  // namespace
