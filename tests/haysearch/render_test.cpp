@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 #include "harness.h"
@@ -129,4 +130,42 @@ TEST_F(Render, RecolourDoesAHundredEntriesAFrame)
     EXPECT_EQ(recolor_index, 100);
     EXPECT_EQ(straw_colors[99][1], original[99][0]);
     EXPECT_EQ(memcmp(original[100], straw_colors[100], sizeof(float) * 3 * (straw_count - 100)), 0);
+}
+
+// Ribbon pixels of the outro banner: its red with the blue taken away by the
+// yellow the crosshair leaves as the current colour.
+static int banner_pixels(const screenshot& s, int y0, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = 0; x < 640; x++) {
+            const uint8_t* p = s.at(x, y);
+            n += p[0] > 150 && p[0] < 240 && p[1] < 80 && p[2] == 0;
+        }
+    return n;
+}
+
+TEST_F(Render, OutroBannerCoversTheTopQuarterWithoutBlue)
+{
+    ASSERT_EQ(chdir(game_asset_dir("haysearch").c_str()), 0);
+    glEnable(GL_TEXTURE_2D);
+    load_textures();
+    srand(5);
+    generate_world();
+    playerx = playerz = 20;
+    playery = 10;
+    lookx = 0;
+    looky = 0.7853982f;
+    mouse_x = 320;
+    mouse_y = 400;
+    draw();
+    screenshot before = crop(take_screenshot(server.display), 0, 0, 640, 480);
+    EXPECT_LT(banner_pixels(before, 0, 480), 200);
+    won = 1;
+    recolor_index = 0;
+    draw();
+    screenshot after = crop(take_screenshot(server.display), 0, 0, 640, 480);
+    EXPECT_GT(banner_pixels(after, 0, 120), 20000);
+    EXPECT_LT(banner_pixels(after, 124, 480), 200);
+    if (HasFailure()) save_png(after, "/tmp/haysearch_banner.png");
 }
