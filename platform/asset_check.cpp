@@ -209,21 +209,17 @@ int check_mp3_data(const unsigned char* d, size_t size, char* why, int why_size)
 }
 
 // Allegro's grabber looks for the top-left corner of a box: three border
-// pixels (colour 255, or yellow in true colour) around a non-border one. We
-// also refuse a black inner pixel, so that an Allegro version that skips
-// such corners still finds at least the box found here.
+// pixels (colour 255, or yellow in true colour) around a non-border one; it
+// finds a glyph exactly when such a corner exists somewhere.
 int has_glyph_box(BITMAP* bmp)
 {
     int depth = bitmap_color_depth(bmp);
     int border = depth == 8 ? 255 : makecol_depth(depth, 255, 255, 0);
-    int black = depth == 8 ? 0 : makecol_depth(depth, 0, 0, 0);
     for (int y = 0; y < bmp->h; ++y)
-        for (int x = 0; x < bmp->w; ++x) {
-            int inner = getpixel(bmp, x + 1, y + 1);
+        for (int x = 0; x < bmp->w; ++x)
             if (getpixel(bmp, x, y) == border && getpixel(bmp, x + 1, y) == border &&
-                getpixel(bmp, x, y + 1) == border && inner != border && inner != black)
+                getpixel(bmp, x, y + 1) == border && getpixel(bmp, x + 1, y + 1) != border)
                 return 1;
-        }
     return 0;
 }
 
@@ -327,22 +323,31 @@ SAMPLE* checked_load_wav(const char* file)
                                             "Allegro could not read the WAV"));
 }
 
-// What load_bitmap_font does for a BMP (load it, grab the font, free the
-// bitmap), with the glyph-box check between loading and grabbing.
-FONT* checked_load_bitmap_font(const char* file, RGB* pal, void*)
+// What load_bitmap_font does for a BMP (load it keeping a paletted one at 8
+// bits, so that its font is monochrome and drawn in the colour asked for;
+// grab the font; free the bitmap), with the glyph-box check before grabbing.
+FONT* font_from_memory(const unsigned char* data, size_t size, RGB* pal, const char** why)
 {
-    // Like load_bitmap_font, keep a paletted font bitmap at 8 bits, so that
-    // its font is monochrome and is drawn in the colour asked for.
     int conversion = get_color_conversion();
     set_color_conversion(COLORCONV_MOST | COLORCONV_KEEP_TRANS);
-    BITMAP* bmp = checked_load_bmp(file, pal);
+    BITMAP* bmp = bmp_from_memory(data, size, pal);
     set_color_conversion(conversion);
+    *why = "Allegro could not read the BMP";
     if (!bmp) return nullptr;
     FONT* f = nullptr;
-    if (has_glyph_box(bmp)) f = static_cast<FONT*>(report_null(grab_font_from_bitmap(bmp), file,
-                                                               "Allegro could not grab a font"));
-    else fprintf(stderr, "%s: font bitmap without a glyph box\n", file);
+    if (!has_glyph_box(bmp)) *why = "font bitmap without a glyph box";
+    else if (!(f = grab_font_from_bitmap(bmp))) *why = "Allegro could not grab a font";
     destroy_bitmap(bmp);
+    return f;
+}
+
+FONT* checked_load_bitmap_font(const char* file, RGB* pal, void*)
+{
+    std::vector<unsigned char> data;
+    if (!read_checked(file, check_bmp_data, data)) return nullptr;
+    const char* why;
+    FONT* f = font_from_memory(data.data(), data.size(), pal, &why);
+    if (!f) fprintf(stderr, "%s: %s\n", file, why);
     return f;
 }
 

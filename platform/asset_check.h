@@ -41,3 +41,6 @@ int has_glyph_box(BITMAP* bmp);
 // The library loads from memory, unchecked: callers check first.
 BITMAP* bmp_from_memory(const unsigned char* data, size_t size, RGB* pal);
 SAMPLE* wav_from_memory(const unsigned char* data, size_t size);
+// The font of a checked BMP, refusing one without a glyph box: null with the
+// reason in *why when there is none.
+FONT* font_from_memory(const unsigned char* data, size_t size, RGB* pal, const char** why);

@@ -255,8 +255,9 @@ TEST_F(asset_check, hostile_fonts_are_refused)
 {
     // A valid picture but no yellow box: what Allegro's grabber reads past.
     std::vector<hostile> cases = {{"no glyph box", make_bmp(32, 16, 24, pattern)},
-                                  {"only black boxes", make_bmp(8, 8, 24, [](int x, int y) {
-                                       return x == 0 || y == 0 ? 0xffff00u : 0;
+                                  {"border colour only", make_bmp(8, 8, 8, [](int, int) { return 255u; })},
+                                  {"border line without a corner", make_bmp(8, 8, 24, [](int, int y) {
+                                       return y == 0 ? 0xffff00u : 0;
                                    })}};
     bytes rle = make_bmp(16, 16, 8, [](int, int) { return 255u; });
     put32(rle, 30, 1);
@@ -492,6 +493,10 @@ TEST_F(asset_check, fonts_load_as_load_bitmap_font_loads_them)
 {
     std::vector<std::string> paths = generated_files("font.bmp");
     paths.push_back(write_file("font.bmp", make_bmp(30, 12, 24, font_pixel)));
+    // Paletted: border 255, black (0) insides with a few glyph pixels.
+    paths.push_back(write_file("font8.bmp", make_bmp(30, 12, 8, [](int x, int y) {
+        return font_pixel(x, y) == 0xffff00u ? 255u : font_pixel(x, y) == 0xffffffu ? 1u : 0u;
+    })));
     for (const std::string& path : paths) {
         FONT* a = checked_load_bitmap_font(path.c_str(), nullptr, nullptr);
         FONT* b = load_bitmap_font(path.c_str(), nullptr, nullptr);
