@@ -120,4 +120,30 @@ TEST_F(shot_range, DrawsOfHitAndMiss)
     EXPECT_NE(out.find("No hit!"), std::string::npos);
 }
 
+TEST_F(shot_range, HitBallBleedsOntoTheGround)
+{
+    // The road of one shot: the burst falls over the next ticks and stains
+    // the ground map the world pass draws from.
+    clear_to_color(ground_bmp, makecol(0, 200, 0));
+    ball* b = ballz[0];
+    place_ball(b, playerx + 50, playery, playerz);
+    testing::internal::CaptureStdout();
+    shoot();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(b->bleed_timer, 100);
+    for (int tick = 0; tick < 100; tick++) update_ballz();
+    EXPECT_EQ(b->bleed_timer, 0);
+    int stained = 0;
+    for (int i = 0; i < ground_bmp->w; i++)
+        for (int j = 0; j < ground_bmp->h; j++) {
+            const int c = getpixel(ground_bmp, i, j);
+            if (getg(c) == 200) continue;
+            stained++;
+            EXPECT_GT(getr(c), 0);
+            EXPECT_LT(getg(c), 200);
+        }
+    EXPECT_GT(stained, 0);
+    clear_to_color(ground_bmp, makecol(0, 200, 0));
+}
+
 }  // namespace
