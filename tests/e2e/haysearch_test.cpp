@@ -89,11 +89,13 @@ TEST_F(haysearch_run, IntroOrbitSpaceStartsPlayWithTheThemeAndEscQuits)
     game_process g = start({"DISPLAY=" + x.display, "HOME=" + home});
     open_window(g);
     ASSERT_FALSE(HasFailure());
-    sleep_seconds(2);
-
     // The intro picture over the orbiting camera: the title in the top band,
     // the scene seen through the clear middle, moving.
     screenshot first = shot();
+    for (int i = 0; i < 100 && title_pixels(first) < 3000; i++) {
+        sleep_seconds(0.3);
+        first = shot();
+    }
     sleep_seconds(1.5);
     screenshot second = shot();
     EXPECT_GT(title_pixels(second), 3000);
@@ -103,8 +105,10 @@ TEST_F(haysearch_run, IntroOrbitSpaceStartsPlayWithTheThemeAndEscQuits)
     // Everything captured so far was played before Space was pressed.
     while (captured_frames(pcm) < 2 * rate && game_running(g)) sleep_seconds(0.1);
     const size_t at_space = captured_frames(pcm);
-    hold_key("space", 0.5);
-    sleep_seconds(2);
+    // Ticks run after each frame, and an intro frame may take half a second
+    // under software GL: held long enough for a tick to see it.
+    hold_key("space", 2);
+    sleep_seconds(1);
     EXPECT_LT(title_pixels(shot()), title_pixels(second) / 4);  // the intro picture is gone
     while (captured_frames(pcm) < at_space + 3 * rate && game_running(g)) sleep_seconds(0.1);
 
