@@ -21,7 +21,7 @@ static size_t play_on(const std::string& pcm)
     return now;
 }
 
-TEST(GameMusic, SpaceSwitchesToTheThemeAndEveryHitToTheOutro)
+TEST(HaysearchMusic, SpaceSwitchesToTheThemeAndEveryHitToTheOutro)
 {
     std::string dir = make_temp_dir("haysearch_music");
     std::string pcm = dir + "/played.raw";

@@ -15,7 +15,7 @@
 
 static xvfb server;
 
-struct Render : ::testing::Test {
+struct HaysearchRender : ::testing::Test {
     static void SetUpTestSuite()
     {
         server = start_xvfb();
@@ -35,7 +35,7 @@ struct Render : ::testing::Test {
     void TearDown() override { mouse_b = 0; }
 };
 
-TEST_F(Render, ShotThroughTheCentreFliesAlongTheViewAt10ATick)
+TEST_F(HaysearchRender, ShotThroughTheCentreFliesAlongTheViewAt10ATick)
 {
     playerx = 50;
     playery = 30;
@@ -62,7 +62,7 @@ TEST_F(Render, ShotThroughTheCentreFliesAlongTheViewAt10ATick)
 }
 
 // Eye-space launch vectors: the horizontal factor is 1.3333, not 4/3.
-TEST_F(Render, LaunchVectorUnderTheIdentityCamera)
+TEST_F(HaysearchRender, LaunchVectorUnderTheIdentityCamera)
 {
     struct aim {
         int mx, my;
@@ -84,7 +84,7 @@ TEST_F(Render, LaunchVectorUnderTheIdentityCamera)
     EXPECT_NEAR(length, 19.43, 0.01);
 }
 
-TEST_F(Render, RecolourTurnsTheHeapGreenIn1000Frames)
+TEST_F(HaysearchRender, RecolourTurnsTheHeapGreenIn1000Frames)
 {
     srand(3);
     generate_world();
@@ -116,7 +116,7 @@ TEST_F(Render, RecolourTurnsTheHeapGreenIn1000Frames)
     EXPECT_EQ(memcmp(green, straw_colors, sizeof green), 0);
 }
 
-TEST_F(Render, RecolourDoesAHundredEntriesAFrame)
+TEST_F(HaysearchRender, RecolourDoesAHundredEntriesAFrame)
 {
     srand(4);
     generate_world();
@@ -145,7 +145,7 @@ static int banner_pixels(const screenshot& s, int y0, int y1)
     return n;
 }
 
-TEST_F(Render, OutroBannerCoversTheTopQuarterWithoutBlue)
+TEST_F(HaysearchRender, OutroBannerCoversTheTopQuarterWithoutBlue)
 {
     ASSERT_EQ(chdir(game_asset_dir("haysearch").c_str()), 0);
     glEnable(GL_TEXTURE_2D);

@@ -9,7 +9,7 @@
 
 #include "haysearch.h"
 
-struct Tick : ::testing::Test {
+struct HaysearchTick : ::testing::Test {
     void SetUp() override
     {
         memset((void*)key, 0, KEY_MAX);
@@ -37,7 +37,7 @@ struct Tick : ::testing::Test {
     }
 };
 
-TEST_F(Tick, IntroCirclesTheFieldFacingItsCentre)
+TEST_F(HaysearchTick, IntroCirclesTheFieldFacingItsCentre)
 {
     ticks(1);
     EXPECT_FLOAT_EQ(intro_angle, 0.02f);
@@ -57,7 +57,7 @@ TEST_F(Tick, IntroCirclesTheFieldFacingItsCentre)
     EXPECT_EQ(state, 0);
 }
 
-TEST_F(Tick, ShotWaitsThroughTheIntroAndSpaceEndsIt)
+TEST_F(HaysearchTick, ShotWaitsThroughTheIntroAndSpaceEndsIt)
 {
     shot_vel[0] = 3;
     ticks(10);
@@ -74,7 +74,7 @@ TEST_F(Tick, ShotWaitsThroughTheIntroAndSpaceEndsIt)
     EXPECT_FLOAT_EQ(intro_angle, 0.22f);
 }
 
-TEST_F(Tick, FirstPlayTickDropsOntoTheHeapInsideTheFence)
+TEST_F(HaysearchTick, FirstPlayTickDropsOntoTheHeapInsideTheFence)
 {
     ticks(1);  // the orbit starts at (199.98, 100, 102): outside 5 to 195
     key[KEY_SPACE] = 1;
@@ -87,7 +87,7 @@ TEST_F(Tick, FirstPlayTickDropsOntoTheHeapInsideTheFence)
 }
 
 // Space held across the end of the intro and after.
-TEST_F(Tick, LookingDownTakesWholeStepsWithoutAClamp)
+TEST_F(HaysearchTick, LookingDownTakesWholeStepsWithoutAClamp)
 {
     key[KEY_SPACE] = 1;
     ticks(1);  // ends the intro with the intro's pitch
@@ -118,7 +118,7 @@ TEST_F(Tick, LookingDownTakesWholeStepsWithoutAClamp)
     EXPECT_NEAR(lookx, -0.1146, 1e-4);
 }
 
-TEST_F(Tick, WalkingTurningAndTheBob)
+TEST_F(HaysearchTick, WalkingTurningAndTheBob)
 {
     play();
     key[KEY_UP] = 1;
@@ -150,7 +150,7 @@ struct fence_case {
     float want_x, want_z;
 };
 
-TEST_F(Tick, TheFenceKeepsThePlayerWithin5To195)
+TEST_F(HaysearchTick, TheFenceKeepsThePlayerWithin5To195)
 {
     const fence_case cases[] = {
         {195.5f, 100, 0, 195, 100},          // east
@@ -181,7 +181,7 @@ TEST_F(Tick, TheFenceKeepsThePlayerWithin5To195)
     EXPECT_NEAR(playery, 10 + 10.0 / 3 * sin(0.2), 1e-5);
 }
 
-TEST_F(Tick, RestingShotHitsATargetNearTheOriginOnTheFirstPlayTick)
+TEST_F(HaysearchTick, RestingShotHitsATargetNearTheOriginOnTheFirstPlayTick)
 {
     struct hit_case {
         float a[3], b[3];
@@ -206,7 +206,7 @@ TEST_F(Tick, RestingShotHitsATargetNearTheOriginOnTheFirstPlayTick)
     }
 }
 
-TEST_F(Tick, LaterHitsSetWonAgain)
+TEST_F(HaysearchTick, LaterHitsSetWonAgain)
 {
     play();
     target[0][0] = target[1][0] = 50;

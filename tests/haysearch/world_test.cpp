@@ -8,7 +8,7 @@
 
 #include "haysearch.h"
 
-TEST(GenerateWorld, TakesExactly900125Draws)
+TEST(HaysearchWorld, TakesExactly900125Draws)
 {
     srand(5);
     for (int i = 0; i < 900125; i++) rand();
@@ -20,7 +20,7 @@ TEST(GenerateWorld, TakesExactly900125Draws)
 
 // Seed 7 draws 77 99 99 11 5 3 186 97 0 for the first straw, 21 148 7 9 8 for
 // the target and 86 81 13 55 93 43 for the first cloud.
-TEST(GenerateWorld, SeededWorldMatchesTheFormulas)
+TEST(HaysearchWorld, SeededWorldMatchesTheFormulas)
 {
     srand(7);
     generate_world();
@@ -56,7 +56,7 @@ TEST(GenerateWorld, SeededWorldMatchesTheFormulas)
     }
 }
 
-TEST(GenerateWorld, SameSeedSameWorld)
+TEST(HaysearchWorld, SameSeedSameWorld)
 {
     static float verts[straw_vertex_count][3], colors[straw_count][3];
     srand(99);
@@ -76,7 +76,7 @@ static bool is_whole(float v)
     return v == std::floor(v);
 }
 
-TEST(GenerateWorld, EveryStrawKeepsItsRanges)
+TEST(HaysearchWorld, EveryStrawKeepsItsRanges)
 {
     srand(12345);
     generate_world();
