@@ -21,7 +21,9 @@ inline void start_memory_allegro()
     if (started) return;
     started = true;
     // A GL test of the same program may have started Allegro with a display.
-    if (!system_driver) ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    if (!system_driver) {
+        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    }
     set_color_depth(32);
 }
 
