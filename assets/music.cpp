@@ -43,13 +43,26 @@ struct mix {
     int rate;
 };
 
-static void add(mix& m, size_t i, float v, float pan)
+// Constant-power panning; pan -1 is left, 1 right.
+struct pan_gains {
+    float left, right;
+};
+
+static pan_gains pan_at(float pan)
+{
+    double a = (pan + 1.0) * (two_pi / 8.0);
+    return {float(std::cos(a)), float(std::sin(a))};
+}
+
+static void add(mix& m, size_t i, float v, pan_gains g)
 {
     size_t k = i % m.left.size();
-    double a = (pan + 1.0) * (two_pi / 8.0);
-    m.left[k] += v * float(std::cos(a));
-    m.right[k] += v * float(std::sin(a));
+    m.left[k] += v * g.left;
+    m.right[k] += v * g.right;
 }
+
+// exp(-t / seconds) advanced one sample at a time by multiplying.
+static double decay_step(double seconds, int rate) { return std::exp(-1.0 / (seconds * rate)); }
 
 struct envelope {
     double attack, decay, sustain, release;  // seconds, seconds, level, seconds
@@ -81,18 +94,22 @@ static void render_tone(mix& m, double start, double hold, int midi, instrument 
     // Square and saw go through a gentle low-pass so they are not harsh.
     bool filtered = w == inst_square || w == inst_saw;
     double lp = 1.0 - std::exp(-two_pi * 2500.0 / m.rate), y = 0.0;
+    double fall = decay_step(e.decay, m.rate), above_sustain = 1.0;
+    pan_gains g = pan_at(pan);
     for (size_t i = 0; i < count; i++) {
         double t = double(i) / m.rate;
         double level;
-        if (t < e.attack)
+        if (t < e.attack) {
             level = t / e.attack;
-        else
-            level = e.sustain + (1.0 - e.sustain) * std::exp(-(t - e.attack) / e.decay);
+        } else {
+            level = e.sustain + (1.0 - e.sustain) * above_sustain;
+            above_sustain *= fall;
+        }
         if (t > hold) level *= 1.0 - (t - hold) / e.release;
         double ph = std::fmod(f * t, 1.0);
         double x = oscillator(w, ph);
         y = filtered ? y + lp * (x - y) : x;
-        add(m, first + i, float(y * level * amp), pan);
+        add(m, first + i, float(y * level * amp), g);
     }
 }
 
@@ -100,13 +117,17 @@ static void render_kick(mix& m, double start, float amp)
 {
     size_t first = size_t(std::lround(start * m.rate));
     size_t count = size_t(0.3 * m.rate);
-    double ph = 0.0;
+    double ph = 0.0, sweep = 1.0, body = 1.0;
+    double sweep_step = decay_step(0.03, m.rate), body_step = decay_step(0.09, m.rate);
+    pan_gains g = pan_at(0.0f);
     for (size_t i = 0; i < count; i++) {
         double t = double(i) / m.rate;
-        double f = 45.0 + 110.0 * std::exp(-t / 0.03);
+        double f = 45.0 + 110.0 * sweep;
         ph += f / m.rate;
-        double level = std::min(1.0, t / 0.002) * std::exp(-t / 0.09) * (1.0 - t / 0.3);
-        add(m, first + i, float(std::sin(two_pi * ph) * level * amp), 0.0f);
+        double level = std::min(1.0, t / 0.002) * body * (1.0 - t / 0.3);
+        add(m, first + i, float(std::sin(two_pi * ph) * level * amp), g);
+        sweep *= sweep_step;
+        body *= body_step;
     }
 }
 
@@ -117,14 +138,18 @@ static void render_noise_hit(mix& m, prng& noise, double start, float amp, bool 
     size_t first = size_t(std::lround(start * m.rate));
     size_t count = size_t(decay * 6.0 * m.rate);
     double lp = 1.0 - std::exp(-two_pi * 6000.0 / m.rate), low = 0.0;
+    double hit = 1.0, hit_step = decay_step(decay, m.rate);
+    double tone = 1.0, tone_step = decay_step(0.04, m.rate);
+    pan_gains g = pan_at(pan);
     for (size_t i = 0; i < count; i++) {
         double t = double(i) / m.rate;
         double n = unit(noise) * 2.0 - 1.0;
         low += lp * (n - low);
-        double fade = std::min(1.0, t / 0.001) * std::exp(-t / decay) * (1.0 - double(i) / count);
-        double v = snare ? 0.6 * low + 0.5 * std::sin(two_pi * 185.0 * t) * std::exp(-t / 0.04)
-                         : n - low;
-        add(m, first + i, float(v * fade * amp), pan);
+        double fade = std::min(1.0, t / 0.001) * hit * (1.0 - double(i) / count);
+        double v = snare ? 0.6 * low + 0.5 * std::sin(two_pi * 185.0 * t) * tone : n - low;
+        add(m, first + i, float(v * fade * amp), g);
+        hit *= hit_step;
+        tone *= tone_step;
     }
 }
 

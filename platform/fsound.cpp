@@ -24,9 +24,9 @@ struct FSOUND_STREAM {
     bool playing = false;
 };
 
-// Frames of one Allegro stream buffer (186 ms): ample slack for the feeder
-// thread being scheduled late, at 64 KB per playing stream.
-static const int buffer_frames = 8192;
+// Frames of one Allegro stream buffer (372 ms): slack for the feeder thread
+// being scheduled late on a busy machine, at 128 KB per playing stream.
+static const int buffer_frames = 16384;
 // The feeder sleeps this long between refills; a buffer lasts far longer.
 static const std::chrono::milliseconds refill_pause(10);
 
