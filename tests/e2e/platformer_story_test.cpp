@@ -1,6 +1,8 @@
 // The platform game driven for real: Space skips the intro, the first room
 // replaces the intro picture, the arrow keys move Pim, Esc ends the program.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstring>
@@ -52,6 +54,20 @@ void hold_key(const std::string& display, const std::string& key, double seconds
     xdotool(display, {"keyup", key});
 }
 
+// Ends the game and the X server however the test ends, early failures too.
+struct session_end {
+    xvfb& x;
+    game_process& g;
+    ~session_end()
+    {
+        if (game_running(g)) {
+            kill(g.pid, SIGKILL);
+            waitpid(g.pid, nullptr, 0);
+        }
+        stop_xvfb(x);
+    }
+};
+
 }  // namespace
 
 TEST(platformer_story, space_skips_the_intro_arrows_move_pim_and_esc_exits)
@@ -62,6 +78,7 @@ TEST(platformer_story, space_skips_the_intro_arrows_move_pim_and_esc_exits)
     std::string home = make_silent_home(dir);
     game_process g = start_game(game_binary("platform_game"), dir,
                                 {"DISPLAY=" + x.display, "HOME=" + home});
+    session_end end{x, g};
     // The full-screen mode shows as a 640x480 area centred on the larger
     // virtual screen; it is there once its middle is no longer black.
     int wx = -1, wy = -1;
@@ -110,6 +127,5 @@ TEST(platformer_story, space_skips_the_intro_arrows_move_pim_and_esc_exits)
     // Held a moment: the main loop looks at Esc once per pass.
     hold_key(x.display, "Escape", 0.3);
     EXPECT_EQ(wait_game(g, 15), 0) << read_file(g.err_file);
-    stop_xvfb(x);
     if (!HasFailure()) remove_tree(dir);
 }
