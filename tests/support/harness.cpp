@@ -34,6 +34,26 @@ static void fail(const std::string& what)
     throw std::runtime_error(what);
 }
 
+// Every X server and game a test starts; whatever a failed test left running
+// is killed when the test program ends.
+static std::vector<pid_t> children;
+
+static void kill_children()
+{
+    for (pid_t pid : children) {
+        if (waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+}
+
+static void track_child(pid_t pid)
+{
+    if (children.empty()) atexit(kill_children);
+    children.push_back(pid);
+}
+
 // Runs argv with extra environment entries; stdout captured into out when
 // given. Returns the exit status (-1000 - signal when killed by one).
 static int run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
@@ -105,6 +125,7 @@ xvfb start_xvfb()
     }
     xvfb x;
     x.pid = pid;
+    track_child(pid);
     x.display = ":" + number;
     setenv("DISPLAY", x.display.c_str(), 1);
     return x;
@@ -212,6 +233,7 @@ game_process start_game(const std::string& program, const std::string& cwd,
         _exit(127);
     }
     g.pid = pid;
+    track_child(pid);
     return g;
 }
 
