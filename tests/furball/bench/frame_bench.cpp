@@ -29,6 +29,9 @@ int main(int argc, char** argv)
     game_state = 2;  // the playing view: world, crosshair and counter
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    // Allegro lets go of the display before the server goes.
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    allegro_exit();
     stop_xvfb(x);
     remove_tree(home);
     return 0;
