@@ -37,8 +37,9 @@ void timer();
 
 // The world made at start-up, in this order: the two ball models, the ten
 // scenery models, the grass with the ground and the scenery placement, the
-// balls. Generators that fill a scenery or grass buffer end with vboize(),
-// which does nothing in the low-detail build.
+// balls. The generators that fill a scenery or grass buffer end with
+// vboize() in the full-detail build only; the low-detail build never calls it
+// (and there it would do nothing).
 void generate_stuff();
 
 // The fixed OpenGL state set once after the mode (the world relies on it).

@@ -194,6 +194,26 @@ TEST_F(furball_run, EscActsWithoutFocus)
     EXPECT_EQ(wait_game(g, 10), 0);
 }
 
+TEST_F(furball_run, PlaysItsMusicOverTheTitle)
+{
+    std::string pcm_file = dir + "/out.raw";
+    std::string capture_home = make_capture_home(make_temp_dir("furball_capture"), pcm_file);
+    game_process g = start_game(game_binary("furball_game"), dir,
+                                {"DISPLAY=" + x.display, "HOME=" + capture_home});
+    std::string window;
+    title_screen(g, window);
+    sleep_seconds(2.5);
+    xdotool(x.display, {"key", "Escape"});
+    EXPECT_EQ(wait_game(g, 10), 0);
+    std::vector<int16_t> pcm = read_pcm(pcm_file);
+    const size_t second = 2 * 44100;
+    ASSERT_GT(pcm.size(), 2 * second) << "less than two seconds of sound";
+    // The last two seconds before the quit: the theme, clearly audible.
+    EXPECT_GT(pcm_rms(pcm, pcm.size() - 2 * second, pcm.size() - second), 300.0);
+    EXPECT_GT(pcm_rms(pcm, pcm.size() - second, pcm.size()), 300.0);
+    remove_tree(capture_home);
+}
+
 TEST_F(furball_run, EscDuringStartUpEndsAfterTheFirstFrame)
 {
     game_process g = start("furball_game");
