@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../haysearch/music_match.h"
+#include "music_match.h"
 #include "harness.h"
 
 namespace {

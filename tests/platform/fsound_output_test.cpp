@@ -11,9 +11,8 @@
 
 #include "harness.h"
 #include "mp3_decoder.h"
+#include "music_match.h"
 
-static const size_t rate = 44100;
-static const size_t window = 4096;  // frames compared at a time
 
 static std::string music_file(const std::string& name)
 {
@@ -36,36 +35,7 @@ static std::vector<float> capture_probe(const std::string& file, const std::stri
     std::vector<int16_t> samples = read_pcm(pcm);
     stop_xvfb(x);
     remove_tree(dir);
-    std::vector<float> mono(samples.size() / 2);
-    for (size_t i = 0; i < mono.size(); i++) mono[i] = float(samples[2 * i]) + samples[2 * i + 1];
-    return mono;
-}
-
-static std::vector<float> decoded_mono(const std::string& file, size_t frames)
-{
-    mp3_decoder d;
-    EXPECT_TRUE(open_mp3_decoder(d, file.c_str(), true));
-    std::vector<uint16_t> pcm(2 * frames);
-    decode_mp3(d, pcm.data(), frames);
-    close_mp3_decoder(d);
-    std::vector<float> mono(frames);
-    for (size_t i = 0; i < frames; i++)
-        mono[i] = float(int(pcm[2 * i]) - 0x8000) + float(int(pcm[2 * i + 1]) - 0x8000);
-    return mono;
-}
-
-// Normalised correlation of a window of a at p with a window of b at q,
-// taking every step-th sample.
-static double correlation(const std::vector<float>& a, size_t p, const std::vector<float>& b,
-                          size_t q, size_t step = 1)
-{
-    double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i < window; i += step) {
-        ab += double(a[p + i]) * b[q + i];
-        aa += double(a[p + i]) * a[p + i];
-        bb += double(b[q + i]) * b[q + i];
-    }
-    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
+    return mono_of(samples);
 }
 
 // Where in the decoded music (from q_lo to q_hi) the captured window at p
@@ -77,13 +47,13 @@ static size_t find_in_music(const std::vector<float>& capture, size_t p,
     const size_t coarse = 8;
     best = -1;
     size_t at = q_lo;
-    for (size_t q = q_lo; q <= q_hi && q + window <= music.size(); q += coarse) {
+    for (size_t q = q_lo; q <= q_hi && q + span <= music.size(); q += coarse) {
         double c = correlation(capture, p, music, q, coarse);
         if (c > best) best = c, at = q;
     }
     best = -1;
     size_t fine = at;
-    for (size_t q = at > coarse ? at - coarse : 0; q <= at + coarse && q + window <= music.size(); q++) {
+    for (size_t q = at > coarse ? at - coarse : 0; q <= at + coarse && q + span <= music.size(); q++) {
         double c = correlation(capture, p, music, q);
         if (c > best) best = c, fine = q;
     }
@@ -123,7 +93,7 @@ static void expect_continuous(const std::vector<float>& capture, const segment& 
                long(rate / 2);
     ASSERT_GT(best, 0.95);
     ASSERT_LT(lag, 8192);
-    for (size_t k = rate / 2; s.first + k + window < s.last; k += rate / 2) {
+    for (size_t k = rate / 2; s.first + k + span < s.last; k += rate / 2) {
         long expected = long(k) + lag;
         if (correlation(capture, s.first + k, music, size_t(expected)) > 0.95) continue;
         long q = long(find_in_music(capture, s.first + k, music,
@@ -168,7 +138,7 @@ TEST(FsoundOutput, StopThenPlayStartsFromTheBeginning)
     std::vector<float> music = decoded_mono(file, s.last - s.first + rate);
     // The end of the captured music is music from well before where an
     // uninterrupted stream would be by then.
-    size_t p = s.last - window;
+    size_t p = s.last - span;
     double best;
     size_t q = find_in_music(capture, p, music, 0, p - s.first + 8192, best);
     EXPECT_GT(best, 0.95);

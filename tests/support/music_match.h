@@ -20,12 +20,17 @@ inline size_t captured_frames(const std::string& pcm)
     return stat(pcm.c_str(), &st) == 0 ? size_t(st.st_size) / 4 : 0;
 }
 
-inline std::vector<float> mono_capture(const std::string& pcm)
+// Both channels of captured stereo samples summed into one.
+inline std::vector<float> mono_of(const std::vector<int16_t>& s)
 {
-    std::vector<int16_t> s = read_pcm(pcm);
     std::vector<float> mono(s.size() / 2);
     for (size_t i = 0; i < mono.size(); i++) mono[i] = float(s[2 * i]) + s[2 * i + 1];
     return mono;
+}
+
+inline std::vector<float> mono_capture(const std::string& pcm)
+{
+    return mono_of(read_pcm(pcm));
 }
 
 // The file decoded as the layer plays it, looping, for frames frames.
@@ -42,12 +47,14 @@ inline std::vector<float> decoded_mono(const std::string& file, size_t frames)
     return mono;
 }
 
-// Normalised correlation of a window of a at p with a window of b at q.
-inline double correlation(const std::vector<float>& a, size_t p, const std::vector<float>& b, size_t q)
+// Normalised correlation of a window of a at p with a window of b at q,
+// taking every step-th sample.
+inline double correlation(const std::vector<float>& a, size_t p, const std::vector<float>& b,
+                          size_t q, size_t step = 1)
 {
     if (p + span > a.size() || q + span > b.size()) return 0;
     double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i < span; i++) {
+    for (size_t i = 0; i < span; i += step) {
         ab += double(a[p + i]) * b[q + i];
         aa += double(a[p + i]) * a[p + i];
         bb += double(b[q + i]) * b[q + i];
