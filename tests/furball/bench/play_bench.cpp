@@ -1,14 +1,11 @@
 // Frames per second of the play view turned towards the village, and the
 // cost of one game tick with all 666 balls alive: the real start-up in a
 // private Xvfb, then draw() or timer_proc() timed on their own.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 
-#include "harness.h"
 #include "sorvel.h"
+#include "furball_bench_main.h"
 
 // The heading from the eye to the middle of the houses and churches.
 static float village_heading()
@@ -43,17 +40,5 @@ BENCHMARK(tick_with_666_living_balls)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    xvfb x = start_xvfb();
-    std::string home = make_silent_home(make_temp_dir("furball_play_bench_home"));
-    setenv("HOME", home.c_str(), 1);
-    if (chdir(game_asset_dir("furball").c_str()) != 0 || furball_start(argv) != 0) {
-        fprintf(stderr, "furball start-up failed\n");
-        return 1;
-    }
-    game_state = 2;  // the playing view: world, crosshair and counter
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    stop_xvfb(x);
-    remove_tree(home);
-    return 0;
+    return run_furball_benchmarks(argc, argv);
 }
