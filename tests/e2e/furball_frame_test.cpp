@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "furball_sandbox.h"
 #include "harness.h"
 
 namespace {
@@ -78,26 +79,7 @@ void expect_title_picture(const screenshot& win)
     EXPECT_FALSE(near(mid, purple[0], purple[1], purple[2]) || near(mid, red[0], red[1], red[2]));
 }
 
-struct furball_run : ::testing::Test {
-    xvfb x;
-    std::string dir, home;
-    void SetUp() override
-    {
-        x = start_xvfb();
-        dir = make_temp_dir("furball_e2e");
-        copy_game_assets("furball", dir);
-        home = make_silent_home(make_temp_dir("furball_home"));
-    }
-    void TearDown() override
-    {
-        stop_xvfb(x);
-        remove_tree(dir);
-        remove_tree(home);
-    }
-    game_process start(const std::string& program)
-    {
-        return start_game(game_binary(program), dir, {"DISPLAY=" + x.display, "HOME=" + home});
-    }
+struct furball_run : furball_sandbox {
     // Waits for the window and its first frame with the title picture; the
     // window's screenshot.
     screenshot title_screen(game_process& g, std::string& window)

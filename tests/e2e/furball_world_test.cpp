@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "furball_sandbox.h"
 #include "harness.h"
 
 namespace {
@@ -139,26 +140,7 @@ void expect_in_order(const std::vector<std::string>& got, const std::vector<std:
     EXPECT_EQ(n, got.size()) << "unexpected lines after the loading lines";
 }
 
-struct furball_world : ::testing::Test {
-    xvfb x;
-    std::string dir, home;
-    void SetUp() override
-    {
-        x = start_xvfb();
-        dir = make_temp_dir("furball_world_e2e");
-        copy_game_assets("furball", dir);
-        home = make_silent_home(make_temp_dir("furball_world_home"));
-    }
-    void TearDown() override
-    {
-        stop_xvfb(x);
-        remove_tree(dir);
-        remove_tree(home);
-    }
-    game_process start(const char* program)
-    {
-        return start_game(game_binary(program), dir, {"DISPLAY=" + x.display, "HOME=" + home});
-    }
+struct furball_world : furball_sandbox {
     void quit(game_process& g)
     {
         std::string window = wait_for_window(x.display, "furball", start_timeout);
