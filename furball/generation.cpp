@@ -1,6 +1,5 @@
 #include "generation.h"
 
-#include <climits>
 #include <cstdio>
 
 #include "asset_check.h"
@@ -23,16 +22,16 @@ int pixel_or_empty(BITMAP* bmp, int x, int y)
 
 buffer* new_buffer(size_t capacity, int primitive, const char* what)
 {
-    // count is an int; a model that could exceed it is not a real asset.
     float(*vertices)[3] = nullptr;
     float(*colors)[3] = nullptr;
-    if (capacity <= size_t(INT_MAX)) {
+    if (capacity <= max_buffer_vertices) {
         size_t n = capacity ? capacity : 1;
         vertices = static_cast<float(*)[3]>(malloc(n * sizeof(float[3])));
         colors = static_cast<float(*)[3]>(malloc(n * sizeof(float[3])));
     }
     if (!vertices || !colors) {
-        fprintf(stderr, "%s: too large to build (%zu vertices)\n", what, capacity);
+        fprintf(stderr, "%s: too large to build (room for %zu vertices, at most %zu)\n", what,
+                capacity, max_buffer_vertices);
         require_asset(nullptr, what);
     }
     buffer* b = static_cast<buffer*>(calloc(1, sizeof(buffer)));
