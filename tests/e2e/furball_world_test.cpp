@@ -1,7 +1,8 @@
 // Both furball programs build their world from the shipped silhouettes and
 // maps at start-up: the console lines of the generation come in start-up
 // order with the sizes of the files, followed by the loading lines; a
-// missing or hostile world bitmap ends start-up with a message naming it.
+// missing or hostile world bitmap, or a model too large to build, ends
+// start-up with a message naming it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -202,6 +203,46 @@ TEST_F(furball_world, BitmapOfAbsurdSizeIsNamedAndEndsInOrder)
                 << program << " " << file << " not named in: " << read_file(g.err_file);
             ASSERT_EQ(rename(saved.c_str(), path.c_str()), 0);
         }
+}
+
+TEST_F(furball_world, SilhouetteTooLargeToBuildIsRefusedByNameAtOnce)
+{
+    // A solid 400 x 400 palm, a 480 kB file within the picture limits: the
+    // lathe needs room for 400 x 400 x 400 = 64000000 points, far more than
+    // the 2097152 a model may have (building it would take over 1 GB and
+    // many seconds). Start-up ends at once, before the rest of the world is made.
+    const std::string path = dir + "/palm.bmp";
+    std::vector<unsigned char> bmp(54 + 400 * 400 * 3);
+    auto put32 = [&](size_t at, unsigned v) {
+        for (int i = 0; i < 4; i++) bmp[at + i] = v >> (8 * i) & 255;
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(2, unsigned(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 400);
+    put32(22, 400);
+    bmp[26] = 1, bmp[28] = 24;
+    for (size_t p = 54; p < bmp.size(); p += 3) bmp[p] = 40, bmp[p + 1] = 160, bmp[p + 2] = 40;
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(bmp.data(), 1, bmp.size(), f);
+    fclose(f);
+    for (const char* program : {"furball_game", "furball_game_lowdetail"}) {
+        SCOPED_TRACE(program);
+        game_process g = start(program);
+        EXPECT_EQ(wait_game(g, 10), 1);
+        const std::string err = read_file(g.err_file), out = read_file(g.out_file);
+        EXPECT_NE(err.find("palm.bmp: too large to build (room for 64000000 vertices, at most "
+                           "2097152)\nCannot load asset \"palm.bmp\"; exiting.\n"),
+                  std::string::npos)
+            << err;
+        const std::string announced =
+            "Creating cloud from palm.bmp...\nDimensions are: 400 x 400 x 400\n";
+        ASSERT_NE(out.find(announced), std::string::npos) << out;
+        EXPECT_EQ(out.substr(out.find(announced) + announced.size()), "")
+            << "built on after the refusal";
+    }
 }
 
 }  // namespace

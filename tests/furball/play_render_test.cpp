@@ -1,5 +1,6 @@
 // Rendering under a real GL context: the frame's counter and end-of-game
-// rule, the sky band, the ground cut-off, the ball cull and the line width.
+// rule, the sky band, the ground cut-off, the scenery and ball culls and the
+// line width.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,6 +190,40 @@ TEST_F(world_pass, BallAtTheCullDistanceIsSkippedWhole)
         glGetFloatv(GL_POINT_SIZE, &size);
         EXPECT_FLOAT_EQ(size, r.point_size_after) << r.x << " " << r.alive << " " << r.bleed;
     }
+}
+
+TEST_F(world_pass, SceneryIsDrawnWithinTheCullDistanceWidenedByItsScale)
+{
+    // Drawn while dx^2 + dz^2 - 1024 scale^2 < 2000^2, in the ground plane
+    // (the eye's height is left out): for scale 6 out to sqrt(4000000 +
+    // 36864) = 2009.195, for scale 1 to sqrt(4001024) = 2000.256.
+    static buffer* model = make_model(4, GL_POINTS);
+    struct row {
+        float x, z, scale;
+        bool drawn;
+    } rows[] = {
+        {2005, 0, 6, true},      // 4020025 - 36864 = 3983161
+        {2009.19f, 0, 6, true},  // 4036844.5 - 36864 = 3999980.5
+        {2009.2f, 0, 6, false},  // 4036884.6 - 36864 = 4000020.6
+        {0, -2009.19f, 6, true},
+        {1420, 1420, 6, true},   // 4032800 - 36864 = 3995936
+        {1421, 1421, 6, false},  // 4038482 - 36864 = 4001618
+        {2000.2f, 0, 1, true},   // 4000800 - 1024 = 3999776
+        {2000.3f, 0, 1, false},  // 4001200 - 1024 = 4000176
+    };
+    for (const row& r : rows) {
+        ents[0] = {r.x, 0, r.z, r.scale, 0, model};
+        num_ents = 1;
+        glPointSize(7);
+        draw_ents();
+        float size = 0;
+        glGetFloatv(GL_POINT_SIZE, &size);
+        // A drawn instance sets the point size SCREEN_W x scale / eye distance.
+        const double d = std::sqrt(double(r.x) * r.x + 10.0 * 10.0 + double(r.z) * r.z);
+        EXPECT_NEAR(size, r.drawn ? 640 * r.scale / d : 7, 1e-3)
+            << r.x << " " << r.z << " " << r.scale;
+    }
+    num_ents = 0;
 }
 
 TEST_F(world_pass, UltimateHairTrailsAndTheLineWidthAfterTheBalls)

@@ -269,3 +269,68 @@ TEST_F(clouds, BitmapOfAbsurdSizeEndsWithAMessageNotAHugeAllocation)
     fclose(out);
     EXPECT_EXIT(generate_cloud_single(file.c_str(), 1), testing::ExitedWithCode(1), "huge\\.bmp");
 }
+
+TEST_F(clouds, ModelsWithRoomForAtMost2097152PointsBuildAndOneMoreSideIsRefused)
+{
+    // Room is density points for every cell of the box: the lathe's w x h x w,
+    // the other builders' front width x front height x side width. The cap is
+    // 2^21 = 128 x 128 x 128.
+    auto axis_profile = [&](int w) {  // 128 rows; only the axis column (w / 2) filled
+        std::string row(w, 'M');
+        row[w / 2] = 'W';
+        return picture("axis" + std::to_string(w) + ".bmp", std::vector<std::string>(128, row));
+    };
+    auto white = [&](int w) {
+        return plain("white" + std::to_string(w) + ".bmp", w, 128, {255, 255, 255});
+    };
+    const std::string front = white(128);
+    // Only the top pixel at column 5, row 7 is filled: one vertical line of cells.
+    BITMAP* t = create_bitmap(128, 128);
+    clear_to_color(t, makecol(255, 0, 255));
+    putpixel(t, 5, 7, makecol(255, 255, 255));
+    const std::string top = save("top.bmp", t);
+    destroy_bitmap(t);
+    enum builder { lathe, two_view, three_view };
+    struct row {
+        builder kind;
+        std::string front, side;
+        int density;
+        long room;   // density x box, by hand
+        int points;  // when built; -1 when refused
+    } rows[] = {
+        // The profile's axis column alone: one point a row, on the axis.
+        {lathe, axis_profile(128), "", 1, 128L * 128 * 128, 128},
+        {lathe, axis_profile(129), "", 1, 129L * 128 * 129, -1},
+        // Solid views fill the whole box: exactly the cap.
+        {two_view, front, white(128), 1, 128L * 128 * 128, 128 * 128 * 128},
+        {two_view, front, white(129), 1, 128L * 128 * 129, -1},
+        // The top view keeps one line of 128 cells, density points each.
+        {three_view, front, white(42), 3, 3L * 128 * 128 * 42, 3 * 128},
+        {three_view, front, white(43), 3, 3L * 128 * 128 * 43, -1},
+        {three_view, front, white(43), 1, 128L * 128 * 43, 128},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "builder " << r.kind << ", density " << r.density
+                                        << ", room " << r.room);
+        auto build = [&] {
+            if (r.kind == lathe) return generate_cloud_single(r.front.c_str(), r.density);
+            if (r.kind == two_view)
+                return generate_cloud_double(r.front.c_str(), r.side.c_str(), r.density);
+            return generate_cloud_triple(r.front.c_str(), r.side.c_str(), top.c_str(), r.density);
+        };
+        if (r.points < 0) {
+            ASSERT_GT(r.room, 2097152);
+            EXPECT_EXIT(build(), testing::ExitedWithCode(1),
+                        r.front + ": too large to build \\(room for " + std::to_string(r.room) +
+                            " vertices, at most 2097152\\)\nCannot load asset \"" + r.front + "\"");
+            continue;
+        }
+        ASSERT_LE(r.room, 2097152);
+        buffer* b = nullptr;
+        stdout_of([&] { b = build(); });
+        EXPECT_EQ(b->count, r.points);
+        free(b->vertices);
+        free(b->colors);
+        free(b);
+    }
+}

@@ -182,6 +182,39 @@ TEST_F(world_map, EveryKeyColourPlacesItsModelWithItsScaleAndAngleRule)
     EXPECT_EQ(num_ents, 0);
 }
 
+TEST_F(world_map, HutsAndBrickHousesFaceTheirAngleDrawModuloFourQuarterTurns)
+{
+    // Replay of the draws: one texel of one blade takes draws 0 to 5; then the
+    // entity map column by column, each from the top, three draws a pixel and
+    // an angle draw after them for a hut or a brick house (none for a church):
+    // hut (0, 0) 6-8 and its angle 9; empty (0, 1) 10-12; church (1, 0)
+    // 13-15; brick house (1, 1) 16-18 and its angle 19.
+    const std::map<char, fixture_colour> keys = {{'H', {255, 0, 0}}, {'C', {255, 128, 128}},
+                                                 {'B', {128, 0, 0}}};
+    const std::string e = picture("e.bmp", {"HC", "MB"}, keys);
+    const std::string colour = plain("c.bmp", 1, 1, {0, 200, 0});
+    const std::string height = plain("h.bmp", 1, 1, {0, 0, 0});
+    bool half_turn_or_more[2] = {false, false};
+    for (unsigned seed = 1; seed <= 24; seed++) {
+        num_ents = 0;
+        srand(seed);
+        build(colour, height, e, 1);
+        ASSERT_EQ(num_ents, 3);
+        const int angle_draws[2] = {rand_after(seed, 9), rand_after(seed, 19)};
+        const ent* placed[2] = {&ents[0], &ents[2]};
+        EXPECT_EQ(placed[0]->model, &models[5]);  // hut
+        EXPECT_EQ(placed[1]->model, &models[7]);  // brick house
+        EXPECT_EQ(ents[1].angle, 90.0f);          // church
+        for (int n = 0; n < 2; n++) {
+            EXPECT_EQ(placed[n]->angle, (angle_draws[n] % 4) * 90.0f)
+                << "seed " << seed << ", " << (n ? "brick house" : "hut");
+            half_turn_or_more[n] = half_turn_or_more[n] || angle_draws[n] % 4 >= 2;
+        }
+    }
+    // The seeds give both kinds angles of 180 or 270 as well.
+    EXPECT_TRUE(half_turn_or_more[0] && half_turn_or_more[1]);
+}
+
 TEST_F(world_map, InstancesSitInTheirEntityCellPlusLessThanOneColourCell)
 {
     // Entity map twice as wide as the colour map: 2000 / 4 per entity pixel,
@@ -251,4 +284,20 @@ TEST_F(world_map, HeightMapSmallerThanTheColourMapReadsAsTallOutside)
     ASSERT_EQ(g->count, 4);
     EXPECT_EQ(g->vertices[1][1], 0.0f);
     EXPECT_GE(g->vertices[3][1], 25.5f);
+}
+
+TEST_F(world_map, GrassOfAtMost2097152VerticesBuildsAndOneColumnMoreIsRefused)
+{
+    // Two vertices a blade: 512 x 512 texels of 4 blades are 2 x 512 x 512 x 4
+    // = 2^21 vertices, the cap; one column more needs 2 x 513 x 512 x 4.
+    const std::string height = plain("h.bmp", 513, 512, {10, 0, 0});
+    buffer* g = build(plain("c.bmp", 512, 512, {0, 200, 0}), height, no_entities(), 4);
+    EXPECT_EQ(g->count, 2097152);
+    free(g->vertices);
+    free(g->colors);
+    free(g);
+    const std::string wide = plain("c.bmp", 513, 512, {0, 200, 0});
+    EXPECT_EXIT(build(wide, height, no_entities(), 4), testing::ExitedWithCode(1),
+                wide + ": too large to build \\(room for 2101248 vertices, at most 2097152\\)\n"
+                       "Cannot load asset \"" + wide + "\"");
 }

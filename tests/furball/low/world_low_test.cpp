@@ -155,3 +155,21 @@ TEST_F(low_world, CloudsAreNeverUploaded)
     }
     EXPECT_EQ(out.find("Vboizing"), std::string::npos);
 }
+
+TEST_F(low_world, TheGrassCapCountsTheHalvedMaps)
+{
+    // 2048 x 1024 maps halve to 1024 x 512 texels of 2 blades: 2 x 1024 x 512
+    // x 2 = 2^21 vertices, the cap (the loaded size would need four times as
+    // much). 2050 columns halve to 1025: 2 x 1025 x 512 x 2 = 2099200.
+    buffer* g = build(plain("grassmap.bmp", 2048, 1024, {0, 200, 0}),
+                      plain("grassheight.bmp", 2048, 1024, {10, 0, 0}), no_entities());
+    EXPECT_EQ(g->count, 2097152);
+    free(g->vertices);
+    free(g->colors);
+    free(g);
+    const std::string colour = plain("grassmap.bmp", 2050, 1024, {0, 200, 0});
+    const std::string height = plain("grassheight.bmp", 2050, 1024, {10, 0, 0});
+    EXPECT_EXIT(build(colour, height, no_entities()), testing::ExitedWithCode(1),
+                colour + ": too large to build \\(room for 2099200 vertices, at most 2097152\\)\n"
+                         "Cannot load asset \"" + colour + "\"");
+}
