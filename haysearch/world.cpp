@@ -21,6 +21,14 @@ double heap_height(double x, double z)
     return 100 * hill(x, z);
 }
 
+// One draw: the far end of a segment along one axis, -10 to 9 from the
+// stored near end. Worked out in double, so the only rounding is the one into
+// the stored float (float(near - 10) alone would round a small height).
+static float offset_end(float from)
+{
+    return float(double(from) - 10 + r(20));
+}
+
 // The draws are taken one statement at a time: their order decides the world.
 static void generate_straw(int k)
 {
@@ -31,9 +39,7 @@ static void generate_straw(int k)
     base[2] = float(r(200));
     double s = r(100);
     base[1] = float(s * hill(base[0], base[2]));
-    tip[0] = float(base[0] - 10 + r(20));
-    tip[1] = float(base[1] - 10 + r(20));
-    tip[2] = float(base[2] - 10 + r(20));
+    for (int a = 0; a < 3; a++) tip[a] = offset_end(base[a]);
     color[0] = float(r(800) / 1000 + 0.2);
     color[1] = float(color[0] / (r(200) / 1000 + 1.2));
     color[2] = float(r(200) / 1000);
@@ -46,9 +52,7 @@ static void generate_target()
     a[0] = float(r(200));
     a[2] = float(r(200));
     a[1] = float(heap_height(a[0], a[2]) + 5);
-    b[0] = float(a[0] - 10 + r(20));
-    b[1] = float(a[1] - 10 + r(20));
-    b[2] = float(a[2] - 10 + r(20));
+    for (int i = 0; i < 3; i++) b[i] = offset_end(a[i]);
 }
 
 static void set_point(float* p, double x, double y, double z)
@@ -63,9 +67,9 @@ static void generate_cloud(cloud& c)
     float x0 = float(3 * r(200) - 200);
     float y0 = float(r(100) + 180);
     float z0 = float(3 * r(200) - 200);
-    float x1 = float(x0 + 80 + r(100));
-    float z1 = float(z0 + 80 + r(100));
-    float y1 = float(y0 - 40 - r(80));
+    float x1 = float(double(x0) + 80 + r(100));
+    float z1 = float(double(z0) + 80 + r(100));
+    float y1 = float(double(y0) - 40 - r(80));
     set_point(c.corners[0], x0, y0, z0);
     set_point(c.corners[1], x1, y0, z1);
     set_point(c.corners[2], x1, y1, z1);

@@ -84,6 +84,25 @@ TEST_F(HaysearchRender, LaunchVectorUnderTheIdentityCamera)
     EXPECT_NEAR(length, 19.43, 0.01);
 }
 
+// The vertical launch component 10 t (1 - my / 240) with t the tangent of pi/4
+// taken in single precision (1.0000000437): in these rows that excess moves
+// the stored float one step off what t = 1 would give (tanf, or pi/4 in
+// double). Expected floats from python3: math.tan of the float nearest pi/4,
+// the product in double, rounded to float with struct.pack('f').
+TEST_F(HaysearchRender, LaunchHeightTakesTheTangentOfSinglePrecisionQuarterPi)
+{
+    const struct {
+        int my;
+        float dy;
+    } rows[] = {{1, 0x1.3eaaacp+3f}, {250, -0x1.aaaaacp-2f}, {400, -0x1.aaaaacp+2f}, {479, -0x1.3eaaacp+3f}};
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (const auto& r : rows) {
+        launch_shot(320, r.my);
+        EXPECT_EQ(shot_vel[1], r.dy) << r.my << ": " << std::hexfloat << shot_vel[1];
+    }
+}
+
 TEST_F(HaysearchRender, RecolourTurnsTheHeapGreenIn1000Frames)
 {
     srand(3);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "haysearch.h"
 
@@ -53,6 +55,48 @@ TEST(HaysearchWorld, SeededWorldMatchesTheFormulas)
     for (int a = 0; a < 3; a++) {
         EXPECT_FLOAT_EQ(c.hang[a], hang[a]);
         EXPECT_FLOAT_EQ(c.top[a], top[a]);
+    }
+}
+
+static uint32_t bits(float v)
+{
+    uint32_t b;
+    memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Straws of seed 7 whose base lies below 5 units: rounding the height less 10
+// to a float before adding the draw would put the tip one float step off.
+// The literals come from a separate replay in python3: glibc's rand()
+// written out anew (srand's 31 words, 310 discarded, then r[i] = r[i-3] +
+// r[i-31] mod 2^32, output r[i] >> 1), the nine draws of every straw in
+// order, each value worked out in double from the floats before it and
+// rounded to float with struct.pack('f'). That replay agrees with every
+// straw of the seed.
+TEST(HaysearchWorld, TipsAreRoundedOnceFromTheStoredBase)
+{
+    static const struct {
+        int k;
+        float base[3], tip[3];
+    } straws[] = {
+        // x 170, z 136, s 4; tip offsets 3, 8, 4
+        {2, {170, 0x1.2cea96p-1f, 136}, {163, -0x1.698ab4p+0f, 130}},
+        // x 3, z 4, s 26; tip offsets 16, 9, 2
+        {9, {3, 0x1.dd098p-13f, 4}, {9, -0x1.ffe23p-1f, -4}},
+        // x 180, z 22, s 1; tip offsets 2, 14, 4
+        {19, {180, 0x1.670a2p-7f, 22}, {172, 0x1.00b386p+2f, 16}},
+        // x 18, z 183, s 53; tip offsets 19, 9, 1
+        {21, {18, 0x1.26228cp-2f, 183}, {27, -0x1.6ceebap-1f, 174}},
+    };
+    srand(7);
+    generate_world();
+    for (const auto& s : straws) {
+        const float* base = straw_verts[2 * s.k];
+        const float* tip = straw_verts[2 * s.k + 1];
+        for (int a = 0; a < 3; a++) {
+            EXPECT_EQ(bits(base[a]), bits(s.base[a])) << "straw " << s.k << " axis " << a << ": " << std::hexfloat << base[a];
+            EXPECT_EQ(bits(tip[a]), bits(s.tip[a])) << "straw " << s.k << " axis " << a << ": " << std::hexfloat << tip[a];
+        }
     }
 }
 
