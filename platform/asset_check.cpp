@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,10 @@ static int refuse(char* why, int why_size, const char* format, ...)
 
 static unsigned u16(const unsigned char* p) { return p[0] | p[1] << 8; }
 static uint32_t u32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+static void put32(unsigned char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) p[i] = v >> (8 * i) & 255;
+}
 static uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
 // Reads a whole asset file, refusing anything but a non-empty regular file
@@ -106,25 +111,45 @@ int check_tga_data(const unsigned char* d, size_t size, char* why, int why_size)
     return 1;
 }
 
-// WAV as Allegro reads it: "RIFF", length, "WAVE", then chunks one after
-// another (no pad bytes) to the end of the file; the samples are taken from
-// the first "data" chunk with the "fmt " read before it.
-int check_wav_data(const unsigned char* d, size_t size, char* why, int why_size)
+// A chunk name as it stands in the file: printable ASCII as it is, any
+// other byte (and the quote and backslash) as \xNN.
+static const char* chunk_name(const unsigned char* p, char (&out)[17])
+{
+    char* o = out;
+    for (int i = 0; i < 4; ++i)
+        if (p[i] >= 32 && p[i] < 127 && p[i] != '"' && p[i] != '\\') *o++ = char(p[i]);
+        else o += snprintf(o, 5, "\\x%02x", p[i]);
+    *o = 0;
+    return out;
+}
+
+// Where the parts Allegro needs lie in a WAV: the bodies of the format chunk
+// and of the data chunk.
+struct wav_layout {
+    size_t fmt, data;
+    uint32_t data_length;
+};
+
+// WAV as RIFF lays it out: "RIFF", length, "WAVE", then chunks one after
+// another to the end of the file, each odd-length one followed by a pad
+// byte, which writers sometimes leave off the last chunk of a file. Bytes
+// too few to name a chunk after the last are ignored; a named chunk must be
+// whole. The samples are the first "data" chunk with the "fmt " before it.
+static int parse_wav(const unsigned char* d, size_t size, wav_layout& w, char* why, int why_size)
 {
     if (size < 12 || memcmp(d, "RIFF", 4) != 0 || memcmp(d + 8, "WAVE", 4) != 0)
         return refuse(why, why_size, "not a WAV file (no RIFF/WAVE header)");
     int fmt_chunks = 0, data_chunks = 0;
     unsigned block_align = 0;
     size_t at = 12;
-    // Allegro reads chunks while 4 bytes of a name remain; a name without a
-    // whole length after it reads as length -1 (a "data" one then asks for
-    // a 4 GB sample), so whatever follows the last chunk must be shorter.
     while (size - at >= 4) {
         if (size - at < 8) return refuse(why, why_size, "WAV chunk header truncated at byte %zu", at);
         const unsigned char* chunk = d + at;
         uint32_t length = u32(chunk + 4);
+        char name[17];
         if (length > size - at - 8)
-            return refuse(why, why_size, "WAV chunk \"%.4s\" of %u bytes overruns the file", chunk, length);
+            return refuse(why, why_size, "WAV chunk \"%s\" of %u bytes at byte %zu overruns the file",
+                          chunk_name(chunk, name), length, at);
         const unsigned char* body = chunk + 8;
         if (memcmp(chunk, "fmt ", 4) == 0 && data_chunks == 0) {
             if (++fmt_chunks > 1) return refuse(why, why_size, "WAV with more than one format chunk");
@@ -138,16 +163,25 @@ int check_wav_data(const unsigned char* d, size_t size, char* why, int why_size)
             if (rate < 8000 || rate > 48000) return refuse(why, why_size, "WAV at %u Hz (8000 to 48000 only)", rate);
             if (block_align != channels * bits / 8 || byte_rate != rate * block_align)
                 return refuse(why, why_size, "WAV block alignment %u or byte rate %u inconsistent", block_align, byte_rate);
+            w.fmt = at + 8;
         } else if (memcmp(chunk, "data", 4) == 0) {
             if (++data_chunks > 1) return refuse(why, why_size, "WAV with more than one data chunk");
             if (fmt_chunks == 0) return refuse(why, why_size, "WAV data before its format chunk");
             if (length == 0 || length % block_align != 0)
                 return refuse(why, why_size, "WAV data of %u bytes is not a whole number of %u-byte frames", length, block_align);
+            w.data = at + 8;
+            w.data_length = length;
         }
-        at += 8 + length;
+        at = std::min(size, at + 8 + length + length % 2);
     }
     if (data_chunks == 0) return refuse(why, why_size, "WAV without a data chunk");
     return 1;
+}
+
+int check_wav_data(const unsigned char* d, size_t size, char* why, int why_size)
+{
+    wav_layout w;
+    return parse_wav(d, size, w, why, why_size);
 }
 
 // One MPEG audio frame header: its length in bytes, or 0 when it is none.
@@ -280,9 +314,24 @@ BITMAP* bmp_from_memory(const unsigned char* data, size_t size, RGB* pal)
     return bmp;
 }
 
-SAMPLE* wav_from_memory(const unsigned char* data, size_t size)
+// Allegro's reader knows no pad bytes (it misreads every chunk after an odd
+// one), so it is shown only the 44-byte header of the plain form and the
+// samples. These start at byte 44 or later, after a whole format chunk, so
+// they move down in place.
+SAMPLE* wav_from_memory(std::vector<unsigned char>& wav)
 {
-    memory_file m = {data, size, 0};
+    wav_layout w;
+    char why[200];
+    if (!parse_wav(wav.data(), wav.size(), w, why, sizeof why)) return nullptr;
+    unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16};
+    memcpy(header + 20, wav.data() + w.fmt, 16);
+    memcpy(header + 36, "data", 4);
+    put32(header + 4, 36 + w.data_length);
+    put32(header + 40, w.data_length);
+    memmove(wav.data() + sizeof header, wav.data() + w.data, w.data_length);
+    memcpy(wav.data(), header, sizeof header);
+    wav.resize(sizeof header + w.data_length);
+    memory_file m = {wav.data(), wav.size(), 0};
     PACKFILE* f = pack_fopen_vtable(&memory_vtable, &m);
     if (!f) return nullptr;
     SAMPLE* s = load_wav_pf(f);
@@ -319,7 +368,7 @@ SAMPLE* checked_load_wav(const char* file)
 {
     std::vector<unsigned char> data;
     if (!read_checked(file, check_wav_data, data)) return nullptr;
-    return static_cast<SAMPLE*>(report_null(wav_from_memory(data.data(), data.size()), file,
+    return static_cast<SAMPLE*>(report_null(wav_from_memory(data), file,
                                             "Allegro could not read the WAV"));
 }
 

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <cstddef>
+#include <vector>
 
 BITMAP* checked_load_bmp(const char* file, RGB* pal);
 SAMPLE* checked_load_wav(const char* file);
@@ -23,9 +24,11 @@ int check_mp3_file(const char* file, char* why, int why_size);
 void* require_asset(void* p, const char* file);
 unsigned int require_texture(unsigned int texture, const char* file);
 
-// Limits every asset is held to.
-constexpr size_t max_asset_bytes = 64u << 20;
-constexpr int max_image_side = 4096;
+// Limits every asset is held to. The pixel count binds before the sides do
+// (4096 x 4096 or 8192 x 2048 at most), and the file limit leaves room for
+// the largest picture: 64 MiB of 32-bit pixels plus its header and palette.
+constexpr size_t max_asset_bytes = 65u << 20;
+constexpr int max_image_side = 8192;
 constexpr long max_image_pixels = 16l << 20;
 
 // The checks on bytes already in memory (what the loaders above run after
@@ -40,7 +43,10 @@ int has_glyph_box(BITMAP* bmp);
 
 // The library loads from memory, unchecked: callers check first.
 BITMAP* bmp_from_memory(const unsigned char* data, size_t size, RGB* pal);
-SAMPLE* wav_from_memory(const unsigned char* data, size_t size);
+// Allegro gets a WAV that passed check_wav_data as the plain file of just
+// its format and data chunks: wav is rewritten into that form in place (no
+// second copy of the samples), then loaded.
+SAMPLE* wav_from_memory(std::vector<unsigned char>& wav);
 // The font of a checked BMP, refusing one without a glyph box: null with the
 // reason in *why when there is none.
 FONT* font_from_memory(const unsigned char* data, size_t size, RGB* pal, const char** why);

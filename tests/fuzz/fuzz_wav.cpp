@@ -7,7 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     char why[200];
     if (!check_wav_data(data, size, why, sizeof why)) return 0;
-    SAMPLE* s = wav_from_memory(data, size);
+    std::vector<unsigned char> wav(data, data + size);
+    SAMPLE* s = wav_from_memory(wav);
     if (s) destroy_sample(s);
     return 0;
 }

@@ -55,6 +55,10 @@ static void put32(bytes& b, size_t at, uint32_t v)
     put16(b, at, v & 0xffff);
     put16(b, at + 2, v >> 16);
 }
+static uint32_t u32_at(const bytes& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
 static void append(bytes& b, const char* tag, uint32_t length)
 {
     b.insert(b.end(), tag, tag + 4);
@@ -161,7 +165,7 @@ static std::string write_file(const std::string& name, const bytes& b)
 
 enum class kind { file, fifo, directory, missing };
 struct hostile {
-    const char* what;
+    std::string what;
     bytes data;
     kind k = kind::file;
 };
@@ -202,6 +206,13 @@ static void expect_refused(const std::vector<hostile>& cases, const char* extens
     }
 }
 
+// A valid file padded with zeros to one byte more than any asset may have.
+static bytes over_file_limit(bytes b)
+{
+    b.resize(max_asset_bytes + 1);
+    return b;
+}
+
 static bool load_bmp_case(const std::string& path, std::string&)
 {
     BITMAP* b = checked_load_bmp(path.c_str(), nullptr);
@@ -224,8 +235,6 @@ TEST_F(asset_check, hostile_bmps_are_refused)
     put32(zero_width, 18, 0);
     bytes top_down = make_bmp(4, 4, 24, white);
     put32(top_down, 22, uint32_t(-4));
-    bytes wide = make_bmp(1, 1, 24, white);
-    put32(wide, 18, 5000);
     bytes big_palette = make_bmp(4, 4, 24, white);
     put32(big_palette, 10, 54 + 4 * 300);
     bytes odd_offset = make_bmp(4, 4, 24, white);
@@ -241,7 +250,12 @@ TEST_F(asset_check, hostile_bmps_are_refused)
                                   {"truncated pixel data", truncated},
                                   {"zero width", zero_width},
                                   {"top-down", top_down},
-                                  {"5000 wide", wide},
+                                  {"8193 wide", make_bmp(8193, 1, 24, white)},
+                                  {"8193 high", make_bmp(1, 8193, 8, white)},
+                                  // 2113 x 7940 = 2^24 + 4 pixels, the nearest count above the
+                                  // limit with both sides within it.
+                                  {"2113 x 7940", make_bmp(2113, 7940, 8, white)},
+                                  {"one byte over the file limit", over_file_limit(make_bmp(4096, 4096, 32, white))},
                                   {"palette of 300 entries", big_palette},
                                   {"pixel offset off the palette grid", odd_offset},
                                   {"V5 header", v5_header},
@@ -292,6 +306,10 @@ TEST_F(asset_check, hostile_tgas_are_refused)
     std::vector<hostile> cases = {{"colour map with 15-bit entries", palette},
                                   {"RLE", rle},
                                   {"19 bytes claiming 16384 x 16384", huge},
+                                  {"8193 wide", make_tga(8193, 1, 24)},
+                                  {"8193 high", make_tga(1, 8193, 8)},
+                                  {"2113 x 7940", make_tga(2113, 7940, 8)},  // 2^24 + 4 pixels
+                                  {"one byte over the file limit", over_file_limit(make_tga(4096, 4096, 32))},
                                   {"truncated pixel data", truncated},
                                   {"image ID past the pixels", long_id},
                                   {"16 bits", bits16},
@@ -337,6 +355,12 @@ TEST_F(asset_check, hostile_wavs_are_refused)
     bytes fast = make_wav(1, 8, 8000, 10);
     put32(fast, 24, 96000);
     put32(fast, 28, 96000);
+    bytes four_after = make_wav(1, 8, 8000, 10);
+    four_after.insert(four_after.end(), {'a', 'b', 'c', 'd'});
+    // Read as RIFF lays it out, the byte after the odd chunk is its pad and
+    // the data chunk's name is misread.
+    bytes unpadded = make_wav(1, 8, 8000, 100);
+    unpadded.insert(unpadded.begin() + 36, {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F'});
     std::vector<hostile> cases = {{"frequency 0", zero_rate},
                                   {"data length 2 GB", lying_data},
                                   {"fmt length 1 GB", lying_fmt},
@@ -349,7 +373,23 @@ TEST_F(asset_check, hostile_wavs_are_refused)
                                   {"two data chunks", two_data},
                                   {"chunk name without a length at the end", trailing_tag},
                                   {"no fmt chunk", no_fmt},
-                                  {"96 kHz", fast}};
+                                  {"96 kHz", fast},
+                                  {"4 bytes after the last chunk", four_after},
+                                  {"odd chunk without its pad byte before the data", unpadded}};
+    // Chunks whose length runs k bytes past the end of the file, of either
+    // parity, so that no overrun passes for a pad byte left off at the end:
+    // the 8-bit mono data itself (any length is whole frames), and a LIST
+    // of 3 bytes after 9 bytes of data and their pad byte.
+    for (uint32_t k = 1; k <= 8; ++k) {
+        bytes data = make_wav(1, 8, 8000, 10);
+        put32(data, 40, 10 + k);
+        bytes list = make_wav(1, 8, 8000, 9);
+        list.push_back(0);
+        append(list, "LIST", 3 + k);
+        list.insert(list.end(), {'I', 'N', 'F'});
+        cases.push_back({"data chunk overrunning the end by " + std::to_string(k), data});
+        cases.push_back({"LIST chunk overrunning the end by " + std::to_string(k), list});
+    }
     for (hostile& c : common_cases(make_mp3(4, false))) cases.push_back(c);
     expect_refused(cases, ".wav", [](const std::string& path, std::string&) {
         SAMPLE* s = checked_load_wav(path.c_str());
@@ -390,11 +430,18 @@ TEST_F(asset_check, hostile_mp3s_are_refused)
 TEST_F(asset_check, valid_files_at_the_limits_pass)
 {
     char why[200];
-    bytes b = make_bmp(4096, 1, 24, pattern);
+    auto grey = [](int, int) { return 7u; };
+    bytes b = make_bmp(8192, 1, 24, pattern);
     EXPECT_TRUE(check_bmp_data(b.data(), b.size(), why, sizeof why)) << why;
-    b = make_bmp(1, 4096, 8, [](int, int) { return 7u; });
+    b = make_bmp(1, 8192, 8, grey);
     EXPECT_TRUE(check_bmp_data(b.data(), b.size(), why, sizeof why)) << why;
-    b = make_tga(4096, 2, 32);
+    b = make_bmp(8192, 2048, 8, grey);  // 2^24 pixels
+    EXPECT_TRUE(check_bmp_data(b.data(), b.size(), why, sizeof why)) << why;
+    b = make_tga(8192, 2, 32);
+    EXPECT_TRUE(check_tga_data(b.data(), b.size(), why, sizeof why)) << why;
+    b = make_tga(2, 8192, 24);
+    EXPECT_TRUE(check_tga_data(b.data(), b.size(), why, sizeof why)) << why;
+    b = make_tga(2048, 8192, 8);
     EXPECT_TRUE(check_tga_data(b.data(), b.size(), why, sizeof why)) << why;
     b = make_wav(1, 8, 8000, 1);
     EXPECT_TRUE(check_wav_data(b.data(), b.size(), why, sizeof why)) << why;
@@ -402,6 +449,51 @@ TEST_F(asset_check, valid_files_at_the_limits_pass)
     EXPECT_TRUE(check_wav_data(b.data(), b.size(), why, sizeof why)) << why;
     b = make_mp3(4, true);
     EXPECT_TRUE(check_mp3_data(b.data(), b.size(), why, sizeof why)) << why;
+}
+
+// The largest pictures, 2^24 pixels of 32 bits (64 MiB and a header),
+// padded to exactly the file limit: read, checked and decoded whole.
+TEST_F(asset_check, largest_pictures_in_a_file_at_the_limit_load)
+{
+    bytes b = make_bmp(4096, 4096, 32, pattern);
+    b.resize(max_asset_bytes);
+    BITMAP* bmp = checked_load_bmp(write_file("largest.bmp", b).c_str(), nullptr);
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->w, 4096);
+    EXPECT_EQ(bmp->h, 4096);
+    destroy_bitmap(bmp);
+    b = make_tga(4096, 4096, 32);
+    b.resize(max_asset_bytes);
+    GLuint t = checked_load_texture(write_file("largest.tga", b).c_str(), SOIL_LOAD_RGBA, SOIL_CREATE_NEW_ID, 0);
+    ASSERT_NE(t, 0u);
+    int w, h;
+    glBindTexture(GL_TEXTURE_2D, t);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    EXPECT_EQ(w, 4096);
+    EXPECT_EQ(h, 4096);
+    glDeleteTextures(1, &t);
+}
+
+// A chunk is named in a refusal as its four bytes stand, escaped where they
+// are not printable (worked out by hand from the bytes).
+TEST_F(asset_check, refused_wav_chunks_are_named_as_they_stand)
+{
+    const struct {
+        const char name[5];
+        const char* shown;
+    } cases[] = {{"LIST", "\"LIST\""},
+                 {{0, 'I', 'S', 'T'}, "\"\\x00IST\""},
+                 {{0, 0, 0, 0}, "\"\\x00\\x00\\x00\\x00\""},
+                 {{'a', '"', 'b', '\\'}, "\"a\\x22b\\x5c\""},
+                 {{char(0xff), 1, ' ', 'z'}, "\"\\xff\\x01 z\""}};
+    for (const auto& c : cases) {
+        bytes b = make_wav(1, 8, 8000, 10);
+        append(b, c.name, 100);
+        char why[200] = "";
+        EXPECT_FALSE(check_wav_data(b.data(), b.size(), why, sizeof why));
+        EXPECT_NE(std::string(why).find(c.shown), std::string::npos) << c.shown << " in " << why;
+    }
 }
 
 static std::vector<std::string> generated_files(const std::string& extension)
@@ -518,22 +610,67 @@ TEST_F(asset_check, fonts_load_as_load_bitmap_font_loads_them)
     }
 }
 
+// The checked load of path plays what load_wav makes of the plain file.
+static void expect_same_sample(const std::string& path, const std::string& plain)
+{
+    SAMPLE* a = checked_load_wav(path.c_str());
+    SAMPLE* b = load_wav(plain.c_str());
+    ASSERT_TRUE(a && b) << path;
+    EXPECT_EQ(a->bits, b->bits) << path;
+    EXPECT_EQ(a->stereo, b->stereo) << path;
+    EXPECT_EQ(a->freq, b->freq) << path;
+    ASSERT_EQ(a->len, b->len) << path;
+    EXPECT_EQ(memcmp(a->data, b->data, size_t(a->len) * (a->stereo ? 2 : 1) * a->bits / 8), 0) << path;
+    destroy_sample(a);
+    destroy_sample(b);
+}
+
 TEST_F(asset_check, wavs_load_as_load_wav_loads_them)
 {
     std::vector<std::string> paths = generated_files(".wav");
-    paths.push_back(write_file("m8.wav", make_wav(1, 8, 11025, 77)));
+    paths.push_back(write_file("m8.wav", make_wav(1, 8, 11025, 77)));  // odd data, no pad byte at the end
     paths.push_back(write_file("s16.wav", make_wav(2, 16, 44100, 77)));
-    for (const std::string& path : paths) {
-        SAMPLE* a = checked_load_wav(path.c_str());
-        SAMPLE* b = load_wav(path.c_str());
-        ASSERT_TRUE(a && b) << path;
-        EXPECT_EQ(a->bits, b->bits);
-        EXPECT_EQ(a->stereo, b->stereo);
-        EXPECT_EQ(a->freq, b->freq);
-        ASSERT_EQ(a->len, b->len);
-        EXPECT_EQ(memcmp(a->data, b->data, size_t(a->len) * (a->stereo ? 2 : 1) * a->bits / 8), 0) << path;
-        destroy_sample(a);
-        destroy_sample(b);
+    for (const std::string& path : paths) expect_same_sample(path, path);
+}
+
+static bytes inserted(bytes b, size_t at, const bytes& part)
+{
+    b.insert(b.begin() + at, part.begin(), part.end());
+    return b;
+}
+
+// Layouts that common writers produce and Allegro's own reader misreads or
+// never meets, made from plain files (a 12-byte header, "fmt " of 16 bytes
+// at 12, "data" at 36): each plays the samples of the plain file.
+TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
+{
+    const std::string root = GAME_ASSET_ROOT;
+    std::vector<std::string> plains = {root + "/platformer/step.wav", root + "/furball/shoot.wav",
+                                       write_file("m8.wav", make_wav(1, 8, 11025, 77))};
+    const bytes list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F'};
+    bytes padded_list = list;
+    padded_list.push_back(0);
+    int n = 0;
+    for (const std::string& plain : plains) {
+        bytes b;
+        std::string text = read_file(plain);
+        b.assign(text.begin(), text.end());
+        ASSERT_EQ(b.size(), 44 + u32_at(b, 40)) << plain << " is not a plain file";
+        bytes ended = b;  // with the pad byte after odd data
+        ended.resize(b.size() + u32_at(b, 40) % 2);
+        bytes fmt18 = inserted(b, 36, {0, 0});
+        put32(fmt18, 16, 18);
+        const std::pair<const char*, bytes> variants[] = {
+            {"LIST of 3 bytes and its pad between fmt and data", inserted(b, 36, padded_list)},
+            {"LIST of 3 bytes and its pad before fmt", inserted(b, 12, padded_list)},
+            {"LIST of 3 bytes and its pad after the data", inserted(ended, ended.size(), padded_list)},
+            {"LIST of 3 bytes at the end without its pad", inserted(ended, ended.size(), list)},
+            {"fmt of 18 bytes", fmt18},
+            {"3 bytes after the last chunk", inserted(ended, ended.size(), {1, 2, 3})}};
+        for (const auto& v : variants) {
+            SCOPED_TRACE(plain + ": " + v.first);
+            expect_same_sample(write_file("variant" + std::to_string(n++) + ".wav", v.second), plain);
+        }
     }
 }
 
