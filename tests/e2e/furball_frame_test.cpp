@@ -219,14 +219,19 @@ TEST_F(furball_run, MissingAssetIsNamedAndEndsInOrder)
     }
 }
 
-TEST_F(furball_run, NoDisplayGivesTheModeError)
+// Allegro cannot start: the mode message all the same, and one line more
+// naming the cause.
+TEST_F(furball_run, NoDisplayGivesTheModeErrorAndItsCause)
 {
-    game_process g = start_game(game_binary("furball_game"), dir, {"DISPLAY=", "HOME=" + home});
-    EXPECT_EQ(wait_game(g, 20), 255);
-    std::string all = read_file(g.out_file) + read_file(g.err_file);
-    EXPECT_TRUE(std::regex_match(
-        all, std::regex("Error setting OpenGL graphics mode:\n[^\n]*\nAllegro GL error : [^\n]*\n")))
-        << "got: " << all;
+    for (const missing_display& m : missing_displays("furball_game")) {
+        game_process g = start_game(game_binary("furball_game"), dir, {m.env, "HOME=" + home});
+        EXPECT_EQ(wait_game(g, 20), 255) << m.env;
+        std::string out = read_file(g.out_file);
+        EXPECT_TRUE(std::regex_match(
+            out, std::regex("Error setting OpenGL graphics mode:\n[^\n]*\nAllegro GL error : [^\n]*\n")))
+            << m.env << " gave: " << out;
+        EXPECT_EQ(read_file(g.err_file), m.cause_line);
+    }
 }
 
 }  // namespace

@@ -158,14 +158,19 @@ TEST_F(haysearch_run, MissingAssetIsNamedAndEndsInOrder)
     }
 }
 
-TEST_F(haysearch_run, NoDisplayGivesTheModeError)
+// Allegro cannot start: the mode message all the same, and one line more
+// naming the cause.
+TEST_F(haysearch_run, NoDisplayGivesTheModeErrorAndItsCause)
 {
-    game_process g = start({"DISPLAY=", "HOME=" + make_silent_home(dir)});
-    EXPECT_EQ(wait_game(g, 20), 255);
-    std::string all = read_file(g.out_file) + read_file(g.err_file);
-    EXPECT_TRUE(std::regex_search(
-        all, std::regex("Error setting OpenGL graphics mode:\n[^\n]*\nAllegro GL error : [^\n]*\n")))
-        << "got: " << all;
+    for (const missing_display& m : missing_displays("haysearch_game")) {
+        game_process g = start({m.env, "HOME=" + make_silent_home(dir)});
+        EXPECT_EQ(wait_game(g, 20), 255) << m.env;
+        std::string out = read_file(g.out_file);
+        EXPECT_TRUE(std::regex_search(
+            out, std::regex("Error setting OpenGL graphics mode:\n[^\n]*\nAllegro GL error : [^\n]*\n")))
+            << m.env << " gave: " << out;
+        EXPECT_EQ(read_file(g.err_file), m.cause_line);
+    }
 }
 
 }  // namespace
