@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,21 +215,6 @@ TEST_F(furball_run, MissingAssetIsNamedAndEndsInOrder)
         EXPECT_NE(read_file(g.err_file).find(file), std::string::npos)
             << file << " not named in: " << read_file(g.err_file);
         rename(saved.c_str(), (dir + "/" + file).c_str());
-    }
-}
-
-// Allegro cannot start: the mode message all the same, and one line more
-// naming the cause.
-TEST_F(furball_run, NoDisplayGivesTheModeErrorAndItsCause)
-{
-    for (const missing_display& m : missing_displays("furball_game")) {
-        game_process g = start_game(game_binary("furball_game"), dir, {m.env, "HOME=" + home});
-        EXPECT_EQ(wait_game(g, 20), 255) << m.env;
-        std::string out = read_file(g.out_file);
-        EXPECT_TRUE(std::regex_match(
-            out, std::regex("Error setting OpenGL graphics mode:\n[^\n]*\nAllegro GL error : [^\n]*\n")))
-            << m.env << " gave: " << out;
-        EXPECT_EQ(read_file(g.err_file), m.cause_line);
     }
 }
 

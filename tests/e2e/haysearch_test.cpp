@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -155,21 +154,6 @@ TEST_F(haysearch_run, MissingAssetIsNamedAndEndsInOrder)
         EXPECT_NE(read_file(g.err_file).find(file), std::string::npos)
             << file << " not named in: " << read_file(g.err_file);
         rename(saved.c_str(), (dir + "/" + file).c_str());
-    }
-}
-
-// Allegro cannot start: the mode message all the same, and one line more
-// naming the cause.
-TEST_F(haysearch_run, NoDisplayGivesTheModeErrorAndItsCause)
-{
-    for (const missing_display& m : missing_displays("haysearch_game")) {
-        game_process g = start({m.env, "HOME=" + make_silent_home(dir)});
-        EXPECT_EQ(wait_game(g, 20), 255) << m.env;
-        std::string out = read_file(g.out_file);
-        EXPECT_TRUE(std::regex_search(
-            out, std::regex("Error setting OpenGL graphics mode:\n[^\n]*\nAllegro GL error : [^\n]*\n")))
-            << m.env << " gave: " << out;
-        EXPECT_EQ(read_file(g.err_file), m.cause_line);
     }
 }
 

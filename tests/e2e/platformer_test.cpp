@@ -4,13 +4,11 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -250,21 +248,4 @@ TEST_F(platformer_frame, broken_assets_end_the_start_with_a_message_naming_them)
         EXPECT_NE(err.find(c.named), std::string::npos) << c.tag << ": " << err;
         EXPECT_EQ(read_file(r.game.out_file).find("tile:"), std::string::npos) << c.tag;
     }
-}
-
-// Allegro cannot start: the game says so and why, and exits 1.
-TEST(platformer_start, without_an_x_display_it_names_the_cause)
-{
-    std::string dir = make_temp_dir("platformer_nodisplay");
-    for (const missing_display& m : missing_displays("platform_game")) {
-        game_process g = start_game(game_binary("platform_game"), dir, {m.env, "HOME=" + dir});
-        EXPECT_EQ(wait_game(g, 20), 1) << m.env;
-        std::string err = read_file(g.err_file);
-        EXPECT_EQ(err.substr(0, m.cause_line.size()), m.cause_line) << m.env << " gave: " << err;
-        EXPECT_TRUE(std::regex_match(err.substr(std::min(err.size(), m.cause_line.size())),
-                                     std::regex("platform_game: cannot start Allegro: [^\n]*\n")))
-            << m.env << " gave: " << err;
-        EXPECT_EQ(read_file(g.out_file), "");
-    }
-    remove_tree(dir);
 }

@@ -164,14 +164,6 @@ std::string unused_display()
     }
 }
 
-std::vector<missing_display> missing_displays(const std::string& program)
-{
-    std::string unreachable = unused_display();
-    return {{"DISPLAY=", program + ": cannot open an X display: DISPLAY is not set\n"},
-            {"DISPLAY=" + unreachable,
-             program + ": cannot open the X display \"" + unreachable + "\"\n"}};
-}
-
 std::string make_temp_dir(const std::string& tag)
 {
     std::string pattern = "/tmp/" + tag + ".XXXXXX";

@@ -21,13 +21,6 @@ void stop_xvfb(xvfb& x);
 void kill_xvfb(xvfb& x);
 // A display name on which no X server listens.
 std::string unused_display();
-// The two ways of having no X display, as environment entries for
-// start_game (DISPLAY unset, DISPLAY naming a display where no server
-// listens), each with the line on stderr by which program names the cause.
-struct missing_display {
-    std::string env, cause_line;
-};
-std::vector<missing_display> missing_displays(const std::string& program);
 
 // A fresh temporary directory (removed by remove_tree).
 std::string make_temp_dir(const std::string& tag);

@@ -1,13 +1,15 @@
-// Losing the X server, as when a session ends or a remote display drops:
-// every program, while it starts and while it runs, ends by itself at once
-// with exit status 1 and one line saying so. Which thread meets the loss
-// first is a race, so every case runs several times, each trial a test of its
-// own (they run in parallel).
+// The games and their X display. Without one at start-up, each program
+// ends as it always has and says why in one line more. Losing it, as when a
+// session ends or a remote display drops, every program, while it starts and
+// while it runs, ends by itself at once with exit status 1 and one line
+// saying so; which thread meets the loss first is a race, so every case runs
+// several times, each trial a test of its own (they run in parallel).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,5 +169,55 @@ std::string case_name(const ::testing::TestParamInfo<loss_case>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, display_loss, ::testing::ValuesIn(all_cases()), case_name);
+
+// How a program ends when Allegro cannot start: its exit status and what
+// it prints, apart from the line naming the cause (first on stderr).
+struct start_failure {
+    const char* program;
+    int status;
+    const char* out;        // pattern of all of stdout
+    const char* err_after;  // pattern of stderr after the cause line
+};
+
+void PrintTo(const start_failure& f, std::ostream* os)
+{
+    *os << f.program;
+}
+
+struct no_display : ::testing::TestWithParam<start_failure> {};
+
+TEST_P(no_display, EndsAsBeforeAndNamesTheCause)
+{
+    const start_failure& f = GetParam();
+    std::string dir = make_temp_dir("no_display");
+    std::string unreachable = unused_display();
+    const std::pair<std::string, std::string> displays[] = {
+        {"DISPLAY=", ": cannot open an X display: DISPLAY is not set\n"},
+        {"DISPLAY=" + unreachable, ": cannot open the X display \"" + unreachable + "\"\n"},
+    };
+    for (const auto& [env, cause] : displays) {
+        std::string cause_line = f.program + cause;
+        game_process g = start_game(game_binary(f.program), dir, {env, "HOME=" + dir});
+        EXPECT_EQ(wait_game(g, 20), f.status) << env;
+        std::string out = read_file(g.out_file), err = read_file(g.err_file);
+        EXPECT_TRUE(std::regex_match(out, std::regex(f.out))) << env << " printed: " << out;
+        EXPECT_EQ(err.substr(0, cause_line.size()), cause_line) << env << " gave: " << err;
+        EXPECT_TRUE(std::regex_match(err.substr(std::min(err.size(), cause_line.size())),
+                                     std::regex(f.err_after)))
+            << env << " gave: " << err;
+    }
+    remove_tree(dir);
+}
+
+// The 3D games report it as the failure of the graphics mode, the platform
+// game as Allegro failing to start (Allegro's error text is empty then).
+const char* const mode_message = "Error setting OpenGL graphics mode:\n[^\n]*\nAllegro GL error : [^\n]*\n";
+INSTANTIATE_TEST_SUITE_P(
+    programs, no_display,
+    ::testing::Values(start_failure{"furball_game", 255, mode_message, ""},
+                      start_failure{"furball_game_lowdetail", 255, mode_message, ""},
+                      start_failure{"haysearch_game", 255, mode_message, ""},
+                      start_failure{"platform_game", 1, "", "platform_game: cannot start Allegro: [^\n]*\n"}),
+    [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace
