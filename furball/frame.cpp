@@ -10,6 +10,7 @@
 
 #include "asset_check.h"
 #include "esc_key.h"
+#include "x_display.h"
 
 std::atomic<int> tim{0};
 
@@ -131,7 +132,7 @@ int furball_start(char** argv)
 {
     // Without an X display allegro_init fails and setting the mode would
     // crash; that is the mode failure too.
-    if (allegro_init() != 0) return report_mode_failure();
+    if (allegro_init_on_x() != 0) return report_mode_failure();
     install_allegro_gl();
     allegro_gl_clear_settings();
     allegro_gl_set(AGL_COLOR_DEPTH, 32);

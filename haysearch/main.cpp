@@ -8,6 +8,7 @@
 #include "asset_check.h"
 #include "fsound.h"
 #include "haysearch.h"
+#include "x_display.h"
 
 // A missing or unplayable music file ends start-up with a message naming it.
 static FSOUND_STREAM* open_music(const char* name)
@@ -27,7 +28,7 @@ int main()
 {
     // Without an X display allegro_init fails and setting the mode would
     // crash; that is the mode failure too.
-    if (allegro_init() != 0) return mode_failure();
+    if (allegro_init_on_x() != 0) return mode_failure();
     if (open_game_window() < 0) return mode_failure();
 
     FSOUND_Init(44100, 32, 0);

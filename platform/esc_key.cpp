@@ -14,37 +14,21 @@
 #include <cstdlib>
 #include <thread>
 
+#include "x_display.h"
+
 static Display* query_display;  // the caller's thread only
 static Display* watch_display;  // the watcher thread only, once started
 static int esc_keycode;
 static std::atomic<bool> pressed_since_query{false};
-// Set when the X server goes away: the connection is then left alone instead
-// of Xlib ending the process from the watcher thread.
-static std::atomic<bool> watch_lost{false}, query_lost{false};
 static std::atomic<bool> stopping{false};
 static std::thread watcher;
 static int wake_pipe[2] = {-1, -1};
 
-static void connection_lost(Display*, void* flag)
-{
-    *static_cast<std::atomic<bool>*>(flag) = true;
-}
-
-// Xlib's default reaction to a lost server ends the process; for our own two
-// connections the loss is only marked (connection_lost), others keep the
-// reaction they had.
-static XIOErrorHandler previous_io_error;
-static int io_error(Display* d)
-{
-    if (d == watch_display || d == query_display) return 0;
-    return previous_io_error(d);
-}
-
 static void watch_raw_presses(int xi_opcode)
 {
     struct pollfd fds[2] = {{ConnectionNumber(watch_display), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    while (!stopping && !watch_lost) {
-        while (!watch_lost && XPending(watch_display)) {
+    while (!stopping) {
+        while (XPending(watch_display)) {
             XEvent ev;
             XNextEvent(watch_display, &ev);
             XGenericEventCookie* cookie = &ev.xcookie;
@@ -67,17 +51,18 @@ static void stop_watcher()
         // The thread also ends on its next event; nothing more to do.
     }
     watcher.join();
-    if (!watch_lost) XCloseDisplay(watch_display);
-    if (!query_lost) XCloseDisplay(query_display);
+    XCloseDisplay(watch_display);
+    XCloseDisplay(query_display);
 }
 
 // Opens both connections and starts the watcher; false without a display.
 static bool start_watching()
 {
+    // Watching starts before the game opens its own display: a server lost
+    // from here on ends the process.
+    end_on_lost_display();
     query_display = XOpenDisplay(nullptr);
     if (!query_display) return false;
-    previous_io_error = XSetIOErrorHandler(io_error);
-    XSetIOErrorExitHandler(query_display, connection_lost, &query_lost);
     esc_keycode = XKeysymToKeycode(query_display, XK_Escape);
     watch_display = XOpenDisplay(nullptr);
     int xi_opcode, event, error, major = 2, minor = 0;
@@ -88,7 +73,6 @@ static bool start_watching()
         watch_display = nullptr;
         return true;
     }
-    XSetIOErrorExitHandler(watch_display, connection_lost, &watch_lost);
     unsigned char mask_bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(mask_bits, XI_RawKeyPress);
     XIEventMask mask = {XIAllMasterDevices, sizeof mask_bits, mask_bits};
@@ -110,7 +94,7 @@ short GetAsyncKeyState(int vkey)
         tried_at_query = true;
         watching = start_watching();
     }
-    if (vkey != VK_ESCAPE || !watching || query_lost) return 0;
+    if (vkey != VK_ESCAPE || !watching) return 0;
     char keys[32] = {};
     XQueryKeymap(query_display, keys);
     bool down = keys[esc_keycode / 8] & (1 << (esc_keycode % 8));

@@ -9,6 +9,7 @@
 #include "play_tick.h"
 #include "state.h"
 #include "story.h"
+#include "x_display.h"
 
 static BITMAP* required_bmp(const char* file)
 {
@@ -136,7 +137,7 @@ static int set_graphics_mode()
 
 int start_up(const char* argv0)
 {
-    if (allegro_init() != 0) {
+    if (allegro_init_on_x() != 0) {
         fprintf(stderr, "platform_game: cannot start Allegro: %s\n", allegro_error);
         return 0;
     }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,16 +216,6 @@ TEST_F(furball_run, MissingAssetIsNamedAndEndsInOrder)
             << file << " not named in: " << read_file(g.err_file);
         rename(saved.c_str(), (dir + "/" + file).c_str());
     }
-}
-
-TEST_F(furball_run, NoDisplayGivesTheModeError)
-{
-    game_process g = start_game(game_binary("furball_game"), dir, {"DISPLAY=", "HOME=" + home});
-    EXPECT_EQ(wait_game(g, 20), 255);
-    std::string all = read_file(g.out_file) + read_file(g.err_file);
-    EXPECT_TRUE(std::regex_match(
-        all, std::regex("Error setting OpenGL graphics mode:\n[^\n]*\nAllegro GL error : [^\n]*\n")))
-        << "got: " << all;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -156,16 +155,6 @@ TEST_F(haysearch_run, MissingAssetIsNamedAndEndsInOrder)
             << file << " not named in: " << read_file(g.err_file);
         rename(saved.c_str(), (dir + "/" + file).c_str());
     }
-}
-
-TEST_F(haysearch_run, NoDisplayGivesTheModeError)
-{
-    game_process g = start({"DISPLAY=", "HOME=" + make_silent_home(dir)});
-    EXPECT_EQ(wait_game(g, 20), 255);
-    std::string all = read_file(g.out_file) + read_file(g.err_file);
-    EXPECT_TRUE(std::regex_search(
-        all, std::regex("Error setting OpenGL graphics mode:\n[^\n]*\nAllegro GL error : [^\n]*\n")))
-        << "got: " << all;
 }
 
 }  // namespace

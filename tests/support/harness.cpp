@@ -141,6 +141,29 @@ void stop_xvfb(xvfb& x)
     unsetenv("DISPLAY");
 }
 
+void kill_xvfb(xvfb& x)
+{
+    kill(x.pid, SIGKILL);
+    waitpid(x.pid, nullptr, 0);
+    x.pid = -1;
+    // What the server would have removed itself.
+    std::string n = x.display.substr(1);
+    remove(("/tmp/.X11-unix/X" + n).c_str());
+    remove(("/tmp/.X" + n + "-lock").c_str());
+}
+
+std::string unused_display()
+{
+    // Far above the numbers the servers of the tests take; no socket and no
+    // lock file means no server.
+    for (int n = 1000;; n++) {
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0)
+            return ":" + std::to_string(n);
+    }
+}
+
 std::string make_temp_dir(const std::string& tag)
 {
     std::string pattern = "/tmp/" + tag + ".XXXXXX";
@@ -289,20 +312,41 @@ int xdotool(const std::string& display, const std::vector<std::string>& args)
     return run_command(argv, {"DISPLAY=" + display}, nullptr);
 }
 
+// Ids of the visible windows that xdotool's search with these options finds.
+static std::vector<std::string> visible_windows(const std::string& display,
+                                                const std::vector<std::string>& options)
+{
+    std::vector<std::string> argv = {"xdotool", "search", "--onlyvisible"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    std::string out;
+    run_command(argv, {"DISPLAY=" + display}, &out);
+    std::istringstream lines(out);
+    std::vector<std::string> ids;
+    for (std::string id; lines >> id;) ids.push_back(id);
+    return ids;
+}
+
 std::string wait_for_window(const std::string& display, const std::string& name,
                             double timeout_seconds)
 {
     double end = now_seconds() + timeout_seconds;
     do {
-        std::string out;
-        run_command({"xdotool", "search", "--onlyvisible", "--name", name},
-                    {"DISPLAY=" + display}, &out);
-        std::istringstream lines(out);
-        std::string id;
-        if (lines >> id) return id;
+        std::vector<std::string> ids = visible_windows(display, {"--name", name});
+        if (!ids.empty()) return ids[0];
         sleep_seconds(0.1);
     } while (now_seconds() < end);
     return "";
+}
+
+bool wait_for_any_window(const std::string& display, double timeout_seconds)
+{
+    double end = now_seconds() + timeout_seconds;
+    do {
+        // The root window is always among them.
+        if (visible_windows(display, {"--maxdepth", "1", "--name", ""}).size() > 1) return true;
+        sleep_seconds(0.05);
+    } while (now_seconds() < end);
+    return false;
 }
 
 bool window_geometry(const std::string& display, const std::string& window, int& x, int& y,

@@ -16,6 +16,11 @@ struct xvfb {
 };
 xvfb start_xvfb();
 void stop_xvfb(xvfb& x);
+// Ends the server at once with SIGKILL, as a crashed or cut-off one would
+// (DISPLAY stays set: clients still name it).
+void kill_xvfb(xvfb& x);
+// A display name on which no X server listens.
+std::string unused_display();
 
 // A fresh temporary directory (removed by remove_tree).
 std::string make_temp_dir(const std::string& tag);
@@ -53,6 +58,9 @@ int xdotool(const std::string& display, const std::vector<std::string>& args);
 // Waits for a visible window whose name matches; returns its id or "".
 std::string wait_for_window(const std::string& display, const std::string& name,
                             double timeout_seconds);
+// Waits until any window is visible, named or not (the full-screen mode's
+// is not); false on timeout.
+bool wait_for_any_window(const std::string& display, double timeout_seconds);
 
 struct screenshot {
     int w = 0, h = 0;

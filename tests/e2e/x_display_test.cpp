@@ -1,0 +1,223 @@
+// The games and their X display. Without one at start-up, each program
+// ends as it always has and says why in one line more. Losing it, as when a
+// session ends or a remote display drops, every program, while it starts and
+// while it runs, ends by itself at once with exit status 1 and one line
+// saying so; which thread meets the loss first is a race, so every case runs
+// several times, each trial a test of its own (they run in parallel).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+constexpr double start_timeout = 60;
+constexpr int trials = 3;
+
+enum phase {
+    loading,       // the window is up, the world and the assets are still being made and loaded
+    first_screen,  // the loop runs: the title, the intro orbit or the intro cut-scene
+    playing,       // play has begun
+};
+
+struct loss_case {
+    const char* program;
+    const char* assets;
+    const char* loading_line;  // printed while it loads; null: nothing is
+    phase when;
+    int trial;
+};
+
+// The lines a program wrote to stderr, without ALSA's own complaints about
+// the missing sound card (libasound prints them when Allegro probes it).
+std::vector<std::string> own_lines(const std::string& err)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("ALSA lib ", 0) != 0) lines.push_back(line);
+    return lines;
+}
+
+// A drawn frame shows colour; the bare Xvfb root and an undrawn window are
+// black and white.
+bool frame_drawn(const std::string& display)
+{
+    screenshot s = take_screenshot(display);
+    int coloured = 0;
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++) {
+            const uint8_t* p = s.at(x, y);
+            coloured += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) >= 48;
+        }
+    return coloured >= 20000;
+}
+
+bool wait_for_frame(const std::string& display)
+{
+    for (double waited = 0; waited < start_timeout; waited += 0.2) {
+        if (frame_drawn(display)) return true;
+        sleep_seconds(0.2);
+    }
+    return false;
+}
+
+// Space held long enough for a tick to see it; the pointer in the window
+// (every game's window covers this point) gives it the focus.
+void press_space(const std::string& display)
+{
+    xdotool(display, {"mousemove", "400", "300"});
+    sleep_seconds(0.2);
+    xdotool(display, {"keydown", "space"});
+    sleep_seconds(0.4);
+    xdotool(display, {"keyup", "space"});
+}
+
+// Brings the game to the phase; false when it did not get there.
+bool reach(const loss_case& c, const std::string& display, game_process& g)
+{
+    if (c.when == loading)
+        return c.loading_line ? wait_for_output(g, c.loading_line, start_timeout)
+                              : wait_for_any_window(display, start_timeout);
+    if (!wait_for_frame(display)) return false;
+    if (c.when == first_screen) return true;
+    press_space(display);
+    if (std::string(c.program) == "platform_game")
+        return wait_for_output(g, "Generating level", start_timeout);  // the first room of play
+    // The furball game: a held mouse button shoots on every play tick, and
+    // every shot prints its outcome ("No hit!" or "hit with rdist").
+    xdotool(display, {"mousedown", "1"});
+    return wait_for_output(g, "hit", start_timeout);
+}
+
+const char* const phase_names[] = {"loading", "first_screen", "playing"};
+
+void PrintTo(const loss_case& c, std::ostream* os)
+{
+    *os << c.program << " " << phase_names[c.when] << " trial " << c.trial;
+}
+
+struct display_loss : ::testing::TestWithParam<loss_case> {
+    xvfb x;
+    std::string dir;
+    void SetUp() override
+    {
+        x = start_xvfb();
+        dir = make_temp_dir("display_loss");
+        copy_game_assets(GetParam().assets, dir);
+        make_silent_home(dir);
+    }
+    void TearDown() override
+    {
+        stop_xvfb(x);
+        remove_tree(dir);
+    }
+};
+
+TEST_P(display_loss, EndsAtOnceWithOneLine)
+{
+    const loss_case& c = GetParam();
+    game_process g = start_game(game_binary(c.program), dir, {"DISPLAY=" + x.display, "HOME=" + dir});
+    ASSERT_TRUE(reach(c, x.display, g)) << read_file(g.err_file);
+    ASSERT_TRUE(game_running(g));
+    std::string display = x.display;
+    kill_xvfb(x);
+    auto killed = std::chrono::steady_clock::now();
+    int status = wait_game(g, 5);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    EXPECT_EQ(status, 1) << "-2000: still running after 5 s; -1000 - n: ended by signal n";
+    std::string line = std::string(c.program) + ": the connection to the X display \"" + display +
+                       "\" was lost";
+    EXPECT_EQ(own_lines(read_file(g.err_file)), std::vector<std::string>{line});
+    printf("ended %.3f s after the X server was killed\n", seconds);
+}
+
+std::vector<loss_case> all_cases()
+{
+    struct program_phases {
+        const char* program;
+        const char* assets;
+        const char* loading_line;
+        std::vector<phase> phases;
+    };
+    // The search game has no console line that shows play has begun.
+    const program_phases programs[] = {
+        {"furball_game", "furball", "Creating cloud from", {loading, first_screen, playing}},
+        {"furball_game_lowdetail", "furball", "Creating cloud from", {loading, first_screen, playing}},
+        {"haysearch_game", "haysearch", nullptr, {loading, first_screen}},
+        {"platform_game", "platformer", nullptr, {loading, first_screen, playing}},
+    };
+    std::vector<loss_case> cases;
+    for (const program_phases& p : programs)
+        for (phase when : p.phases)
+            for (int trial = 1; trial <= trials; trial++)
+                cases.push_back({p.program, p.assets, p.loading_line, when, trial});
+    return cases;
+}
+
+std::string case_name(const ::testing::TestParamInfo<loss_case>& info)
+{
+    return std::string(info.param.program) + "_" + phase_names[info.param.when] + "_" +
+           std::to_string(info.param.trial);
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, display_loss, ::testing::ValuesIn(all_cases()), case_name);
+
+// How a program ends when Allegro cannot start: its exit status and what
+// it prints, apart from the line naming the cause (first on stderr).
+struct start_failure {
+    const char* program;
+    int status;
+    const char* out;        // pattern of all of stdout
+    const char* err_after;  // pattern of stderr after the cause line
+};
+
+void PrintTo(const start_failure& f, std::ostream* os)
+{
+    *os << f.program;
+}
+
+struct no_display : ::testing::TestWithParam<start_failure> {};
+
+TEST_P(no_display, EndsAsBeforeAndNamesTheCause)
+{
+    const start_failure& f = GetParam();
+    std::string dir = make_temp_dir("no_display");
+    std::string unreachable = unused_display();
+    const std::pair<std::string, std::string> displays[] = {
+        {"DISPLAY=", ": cannot open an X display: DISPLAY is not set\n"},
+        {"DISPLAY=" + unreachable, ": cannot open the X display \"" + unreachable + "\"\n"},
+    };
+    for (const auto& [env, cause] : displays) {
+        std::string cause_line = f.program + cause;
+        game_process g = start_game(game_binary(f.program), dir, {env, "HOME=" + dir});
+        EXPECT_EQ(wait_game(g, 20), f.status) << env;
+        std::string out = read_file(g.out_file), err = read_file(g.err_file);
+        EXPECT_TRUE(std::regex_match(out, std::regex(f.out))) << env << " printed: " << out;
+        EXPECT_EQ(err.substr(0, cause_line.size()), cause_line) << env << " gave: " << err;
+        EXPECT_TRUE(std::regex_match(err.substr(std::min(err.size(), cause_line.size())),
+                                     std::regex(f.err_after)))
+            << env << " gave: " << err;
+    }
+    remove_tree(dir);
+}
+
+// The 3D games report it as the failure of the graphics mode, the platform
+// game as Allegro failing to start (Allegro's error text is empty then).
+const char* const mode_message = "Error setting OpenGL graphics mode:\n[^\n]*\nAllegro GL error : [^\n]*\n";
+INSTANTIATE_TEST_SUITE_P(
+    programs, no_display,
+    ::testing::Values(start_failure{"furball_game", 255, mode_message, ""},
+                      start_failure{"furball_game_lowdetail", 255, mode_message, ""},
+                      start_failure{"haysearch_game", 255, mode_message, ""},
+                      start_failure{"platform_game", 1, "", "platform_game: cannot start Allegro: [^\n]*\n"}),
+    [](const auto& info) { return std::string(info.param.program); });
+
+}  // namespace
