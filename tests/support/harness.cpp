@@ -146,10 +146,9 @@ void kill_xvfb(xvfb& x)
     kill(x.pid, SIGKILL);
     waitpid(x.pid, nullptr, 0);
     x.pid = -1;
-    // What the server would have removed itself.
-    std::string n = x.display.substr(1);
-    remove(("/tmp/.X11-unix/X" + n).c_str());
-    remove(("/tmp/.X" + n + "-lock").c_str());
+    // Its socket and lock file stay: the next server on the number takes them
+    // over (a lock of a dead process counts as stale), and removing them here
+    // could remove those of a server another test has just started there.
 }
 
 std::string unused_display()
