@@ -283,9 +283,11 @@ TEST_F(draw_frame, every_panel_row_shows_its_icon_price_and_labels)
         {"    LEVEL 0", 520, 275, 0},    {"$15", 560, 290, 280},
         {"[B] EXTRA BOMB", 520, 325, 0},
     };
-    for (const auto& t : texts)
-        EXPECT_TRUE(t.w ? shows_scaled(t.x, t.y, t.w, t.text) : shows_text(t.x, t.y, t.text, makecol(200, 200, 200)))
-            << t.text << " at " << t.x << "," << t.y;
+    for (const auto& t : texts) {
+        bool shown = t.w ? shows_scaled(t.x, t.y, t.w, t.text)
+                         : shows_text(t.x, t.y, t.text, makecol(200, 200, 200));
+        EXPECT_TRUE(shown) << t.text << " at " << t.x << "," << t.y;
+    }
     struct {
         int sheet, cx, cy, x, y, size;
     } icons[] = {
