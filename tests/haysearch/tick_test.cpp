@@ -138,7 +138,9 @@ TEST_F(HaysearchTick, WalkingTurningAndTheBob)
     EXPECT_NEAR(playery, 10 + sin(0.3) + heap_height(51, 100), 1e-4);
 
     // Both directions cancel, and Up with Down still counts as walking.
-    key[KEY_LEFT] = key[KEY_UP] = key[KEY_DOWN] = 1;
+    key[KEY_LEFT] = 1;
+    key[KEY_UP] = 1;
+    key[KEY_DOWN] = 1;
     ticks(1);
     EXPECT_NEAR(looky, 0.1f, 1e-7);
     EXPECT_NEAR(playerx, 51, 1e-5);

@@ -72,6 +72,30 @@ bool shows_text(int x, int y, const char* text, int colour)
     return same;
 }
 
+// Whether a scaled panel number reads at (x, y): the text as printed into the
+// 100 by 10 scratch at (0, 1) in the number grey, stretched to w by 40. A
+// label printed later may cover some of its pixels.
+bool shows_scaled(int x, int y, int w, const char* text)
+{
+    const int grey = makecol(150, 150, 150), magenta = makecol(255, 0, 255);
+    BITMAP* small = create_bitmap(100, 10);
+    BITMAP* big = create_bitmap(w, 40);
+    clear_to_color(small, magenta);
+    clear_to_color(big, magenta);
+    textout_ex(small, game_font, text, 0, 1, grey, -1);
+    masked_stretch_blit(small, big, 0, 0, 100, 10, 0, 0, w, 40);
+    bool same = true;
+    for (int j = 0; j < 40; j++)
+        for (int i = 0; i < w && x + i < 640; i++) {
+            int on_screen = screen_at(x + i, y + j);
+            if (on_screen == makecol(200, 200, 200)) continue;
+            if ((getpixel(big, i, j) == grey) != (on_screen == grey)) same = false;
+        }
+    destroy_bitmap(small);
+    destroy_bitmap(big);
+    return same;
+}
+
 }  // namespace
 
 TEST_F(draw_frame, an_empty_room_shows_only_the_background_in_the_playfield)
@@ -229,4 +253,83 @@ TEST_F(draw_frame, the_award_picture_shows_when_set)
     show_peanut = 1;
     draw();
     EXPECT_EQ(screen_at(320, 350), makecol(210, 170, 110));
+}
+
+// The side panel as its table lays it out: every icon, price, label and
+// number at its place, with the levels at 0.
+TEST_F(draw_frame, every_panel_row_shows_its_icon_price_and_labels)
+{
+    money = 1234;
+    clock_minutes = 3, clock_seconds = 7;
+    bombs = 2;
+    draw();
+    struct {
+        const char* text;
+        int x, y, w;  // w 0: a label
+    } texts[] = {
+        {" 3:07", 420, 0, 250},          {"1234", 160, 440, 250},
+        {"$5", 40, 60, 250},             {"[A] MEGAJUMP", 0, 105, 0},
+        {"$5", 40, 120, 250},            {"[X] FORCE PUSH", 0, 165, 0},
+        {"$5", 40, 180, 250},            {"[S] THREAD TURN", 0, 225, 0},
+        {"$10", 40, 240, 250},           {"[SPACE] LEVEL", 0, 283, 0},
+        {" REGENERATION", 0, 293, 0},    {"$50", 40, 300, 250},
+        {"[ALT+ARROW]", 0, 343, 0},      {"  TELEPORT", 0, 353, 0},
+        {"$10", 40, 360, 250},           {"[D] SPIKEBASH", 0, 405, 0},
+        {"$5", 560, 60, 250},            {"[Z] JUMP", 520, 105, 0},
+        {"[V] UPGRADE", 520, 115, 0},    {"    LEVEL 0", 520, 125, 0},
+        {"$50", 560, 140, 250},          {"[G] DOUBLE JUMP", 520, 185, 0},
+        {"$25", 560, 200, 250},          {"[C] EXPLOSION", 520, 245, 0},
+        {"[F] UPGRADE", 520, 255, 0},    {"    BOMBS: 0", 520, 265, 0},
+        {"    LEVEL 0", 520, 275, 0},    {"$15", 560, 290, 280},
+        {"[B] EXTRA BOMB", 520, 325, 0},
+    };
+    for (const auto& t : texts) {
+        bool shown = t.w ? shows_scaled(t.x, t.y, t.w, t.text)
+                         : shows_text(t.x, t.y, t.text, makecol(200, 200, 200));
+        EXPECT_TRUE(shown) << t.text << " at " << t.x << "," << t.y;
+    }
+    struct {
+        int sheet, cx, cy, x, y, size;
+    } icons[] = {
+        {0, 0, 3, 120, 440, 40}, {1, 1, 0, 0, 60, 40},   {1, 2, 0, 0, 120, 40},  {1, 0, 1, 0, 180, 40},
+        {1, 1, 1, 0, 240, 40},   {1, 2, 1, 0, 300, 40},  {1, 0, 2, 0, 360, 40},  {1, 0, 0, 520, 60, 40},
+        {1, 0, 0, 520, 140, 30}, {1, 0, 0, 530, 150, 30}, {1, 1, 2, 520, 200, 40}, {1, 1, 2, 520, 280, 30},
+        {1, 1, 2, 530, 290, 30},
+    };
+    for (const auto& i : icons) {
+        EXPECT_EQ(screen_at(i.x + 1, i.y + 1), cell_colour(i.sheet, i.cx, i.cy)) << i.x << "," << i.y;
+        EXPECT_EQ(screen_at(i.x + i.size - 1, i.y + i.size - 1), cell_colour(i.sheet, i.cx, i.cy))
+            << i.x << "," << i.y;
+    }
+}
+
+// The upgrade prices follow the levels, then read MAX.
+TEST_F(draw_frame, upgrade_prices_show_the_next_level_or_max)
+{
+    struct {
+        int jump, bomb, double_jump;
+        const char *jump_price, *bomb_price, *double_price;
+    } cases[] = {
+        {0, 0, 0, "$5", "$25", "$50"},   {1, 1, 0, "$50", "$50", "$50"},
+        {2, 2, 1, "$100", "$100", "MAX"}, {3, 3, 0, "MAX", "$150", "$50"},
+        {3, 4, 0, "MAX", "$200", "$50"},  {3, 5, 1, "MAX", "MAX", "MAX"},
+    };
+    for (const auto& k : cases) {
+        jump_level = k.jump, bomb_level = k.bomb, double_jump = k.double_jump;
+        draw();
+        EXPECT_TRUE(shows_scaled(560, 60, 250, k.jump_price)) << "jump level " << k.jump;
+        EXPECT_TRUE(shows_scaled(560, 200, 250, k.bomb_price)) << "bomb level " << k.bomb;
+        EXPECT_TRUE(shows_scaled(560, 140, 250, k.double_price)) << "double jump " << k.double_jump;
+    }
+}
+
+// A pop-up reaching past the screen's top-left corner is drawn cut there.
+TEST_F(draw_frame, a_pop_up_past_the_top_left_corner_is_cut_at_the_edges)
+{
+    popup_life = 40, popup_x = 2, popup_y = 2, popup_half = 8, popup_scale = itofix(1);
+    clear_to_color(popup_bmp, makecol(1, 2, 3));
+    draw();
+    EXPECT_EQ(screen_at(0, 0), makecol(1, 2, 3));
+    EXPECT_EQ(screen_at(9, 9), makecol(1, 2, 3));
+    EXPECT_NE(screen_at(11, 11), makecol(1, 2, 3));
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -179,6 +180,21 @@ static void first_stage_room()
     entry_end = 5;
 }
 
+// A room of each stage whose openings take a fixed number of draws: stage 1
+// as above; stage 2 at (4, 4), where every side opens without a draw (two
+// span draws each); stage 3 at (0, 0) entered from below, so the top is
+// closed and the bottom shaft is open.
+static void stage_room(int stage)
+{
+    first_stage_room();
+    story_stage = stage;
+    if (stage == 2) {
+        goal_x = goal_y = 0;
+        room_x = room_y = 4;
+    }
+    if (stage == 3) entry_side = SIDE_BOTTOM;
+}
+
 TEST_F(generator, rooms_without_gates_take_an_exact_number_of_draws)
 {
     struct {
@@ -196,16 +212,200 @@ TEST_F(generator, rooms_without_gates_take_an_exact_number_of_draws)
     for (const auto& k : cases)
         for (unsigned seed : {3u, 77u, 1234u}) {
             reset_game();
-            first_stage_room();
-            story_stage = k.stage;
-            if (k.stage == 2) {
-                goal_x = goal_y = 0;
-                room_x = room_y = 4;
-            }
+            stage_room(k.stage);
             EXPECT_EQ(draws_taken(seed, [&] { generate_quietly(k.c); }), k.draws)
                 << "stage " << k.stage << " c " << k.c << " seed " << seed;
             EXPECT_EQ(count_tiles(TILE_GATE), 0);
         }
+}
+
+// The button's tries as the finish takes them, replayed on the finished room:
+// one draw a try, x = r % 8 + 1; a column with an empty cell on a wall or a
+// platform in rows 0 to 8 ends them (the button's cell and the coins were
+// empty then); 30 at most; none in a room without gates.
+static int button_tries(const std::vector<int>& r, int first)
+{
+    if (count_tiles(TILE_GATE) == 0) return 0;
+    for (int t = 0; t < 30; t++) {
+        int x = r[first + t] % 8 + 1;
+        for (int y = 0; y <= 8; y++) {
+            int here = room_map[x][y], below = room_map[x][y + 1];
+            bool was_empty = here == TILE_EMPTY || here == TILE_COIN || here == TILE_BUTTON;
+            if (was_empty && (below == TILE_WALL || below == TILE_PLATFORM)) return t + 1;
+        }
+    }
+    return 30;
+}
+
+// Each rule at both ends of its range of c. The draws before the finish are
+// counted by hand from the rules: stage 1 and 3 rooms draw 9 for their
+// openings, stage 2 rooms 6, stage 3 one more for the goal's move; the
+// button's tries come on top.
+TEST_F(generator, each_rule_takes_its_draws_up_to_the_ends_of_its_range)
+{
+    struct {
+        int stage, c, fill;
+    } cases[] = {
+        {1, 3, 9 + 9},                     // three wall blocks
+        {1, 4, 9 + 12 + 18},               // four blocks, six platforms
+        {1, 6, 9 + 12},                    // no blocks from 6: four platforms
+        {1, 7, 9 + 9 + 5},                 // three platforms; the chunk and its gate
+        {1, 9, 9 + 3 + 5},                 // the last single platform
+        {1, 10, 9 + 5},                    // the chunk alone
+        {1, 13, 9 + 5 + 9},                // three more platforms from 13
+        {1, 15, 9 + 5 + 9},
+        {1, 16, 9 + 5 + 6},                // two threads from 16
+        {1, 19, 9 + 5 + 6},                // up to 19
+        {1, 29, 9 + 9 + 6 + 8},
+        {1, 39, 9 + 182 + 9 + 6 + 8},      // 91 cells cleared, spike chances up to 39
+        {1, 40, 9 + 180 + 9 + 6},
+        {1, 41, 9 + 178 + 9 + 6 + 5},      // the gate column from 41
+        {1, 49, 9 + 162 + 9 + 6 + 5},      // threads below 50
+        {1, 50, 9 + 160 + 9 + 5},
+        {1, 60, 9 + 140 + 9 + 5},
+        {1, 61, 9 + 138 + 9 + 6},          // and the gate row from 61
+        {1, 99, 9 + 70 + 9 + 6},
+        {2, 4, 6 + 12},                    // four rows
+        {2, 6, 6 + 12 + 8},                // spike chances from 6
+        {2, 9, 6 + 12 + 4 + 8},            // the gate from 9
+        {2, 16, 6 + 12 + 4 + 24 + 8},      // column walls from 16
+        {2, 17, 6 + 12 + 4 + 24 + 8},      // the last rows at 17
+        {2, 18, 6 + 4 + 24 + 8},
+        {2, 19, 6 + 4 + 24 + 8},           // the last gate at 19
+        {2, 20, 6 + 24 + 8},
+        {2, 21, 6 + 24 + 24 + 8},          // row walls from 21
+        {2, 26, 6 + 24 + 24 + 24 + 8},     // platform or thread rows from 26
+        {2, 29, 6 + 24 + 24 + 24 + 8},
+        {2, 31, 6 + 18 + 24 + 8},          // single walls from 31
+        {2, 34, 6 + 18 + 24 + 8},          // the last spike chances at 34
+        {2, 49, 6 + 18 + 24},
+        {3, 3, 10 + 15},                   // the bottom shaft's five platforms
+        {3, 4, 10 + 15 + 4},               // the gate from 4
+        {3, 6, 10 + 15 + 4 + 6},           // c - 3 spiked blocks from 6
+        {3, 9, 10 + 15 + 4 + 12},
+        {3, 10, 10 + 4 + 14},              // passages from 10, no shafts
+        {3, 11, 10 + 4 + 16 + 8},          // four spiked blocks more from 11
+        {3, 13, 10 + 4 + 20 + 8 + 31},     // ten platforms from 13
+        {3, 14, 10 + 22 + 8 + 31},         // eleven spiked blocks, the last time
+        {3, 15, 10 + 8 + 31},
+        {3, 16, 10 + 4 + 8 + 31 + 3},      // the drawn centre and a gate column from 16
+        {3, 40, 10 + 4 + 8 + 31 + 3},
+        {3, 41, 10 + 4 + 8 + 31 + 6},      // a second one from 41
+        {3, 61, 10 + 4 + 8 + 31 + 9},      // and a gate row from 61
+    };
+    for (const auto& k : cases)
+        for (unsigned seed : {3u, 77u, 1234u}) {
+            reset_game();
+            stage_room(k.stage);
+            int taken = draws_taken(seed, [&] { generate_quietly(k.c); });
+            std::vector<int> r = seeded_draws(seed, k.fill + 30);
+            EXPECT_EQ(taken, k.fill + button_tries(r, k.fill))
+                << "stage " << k.stage << " c " << k.c << " seed " << seed;
+        }
+}
+
+// Stage 1 lays 10 - c random platforms at c = 4 to 9, after the c wall blocks
+// of c < 6. Replayed here on the hollowed interior: a block takes y, x0, x1
+// and fills the row; a platform takes y = r % 7 + 2, x0 = r % 4 + 2,
+// x1 = x0 + r % 3 + 1 in that order and covers each cell of the row whose
+// upper neighbour holds no wall, platform or thread. The chunk of c >= 7
+// comes later and may cover its own columns, which are left out.
+TEST_F(generator, stage_one_platforms_lie_where_their_draws_put_them)
+{
+    for (int c = 4; c <= 9; c++)
+        for (unsigned seed : {5u, 61u, 808u, 4242u}) {
+            reset_game();
+            first_stage_room();
+            srand(seed);
+            generate_quietly(c);
+            std::vector<int> r = seeded_draws(seed, 60);
+            int i = 9;  // after the openings
+            int expected[10][10] = {};
+            for (int b = 0; b < (c < 6 ? c : 0); b++, i += 3) {
+                int y = r[i] % 7 + 2, x0 = r[i + 1] % 4 + 2, x1 = x0 + r[i + 2] % 3 + 1;
+                for (int x = x0; x <= x1; x++) expected[x][y] = TILE_WALL;
+            }
+            for (int p = 0; p < 10 - c; p++, i += 3) {
+                int y = r[i] % 7 + 2, x0 = r[i + 1] % 4 + 2, x1 = x0 + r[i + 2] % 3 + 1;
+                for (int x = x0; x <= x1; x++)
+                    if (expected[x][y - 1] == TILE_EMPTY) expected[x][y] = TILE_PLATFORM;
+            }
+            int chunk_x0 = 10, chunk_x1 = 10;
+            if (c >= 7) {
+                int size = c - 6;
+                chunk_x0 = r[i] % (8 - size) + 1;
+                chunk_x1 = chunk_x0 + r[i + 2] % size + 1;
+            }
+            for (int x = 1; x <= 8; x++)
+                for (int y = 1; y <= 8; y++) {
+                    if (x >= chunk_x0 && x <= chunk_x1) continue;
+                    int code = room_map[x][y];
+                    EXPECT_EQ(code == TILE_PLATFORM || code == TILE_WALL ? code : TILE_EMPTY,
+                              expected[x][y])
+                        << "c " << c << " seed " << seed << " cell " << x << "," << y;
+                }
+        }
+}
+
+// Every line the generator writes, byte for byte: the head of every call,
+// the steps of a normal room, and each stage rule's line at the ends of its
+// range of c. The chunk line shows size c - 6 and the block's corners from
+// its four draws, with size lowered to 5 for them.
+TEST_F(generator, every_progress_line_is_written_where_its_rule_runs)
+{
+    const std::string head = "\nGenerating level...\nCalculating exits...\n";
+    const std::string steps = "Cleaning up\nDrawing exits\n\n";
+    struct {
+        int stage, c;
+        const char* before;
+        int chunk_at;  // index of the chunk's first draw, or -1
+        const char* after;
+    } cases[] = {
+        {1, 1, "Hollowing\nAdding horizontal blocks\n", -1, ""},
+        {1, 4, "Hollowing\nAdding horizontal blocks\nAdding platforms\n", -1, ""},
+        {1, 6, "Hollowing\nAdding platforms\n", -1, ""},
+        {1, 9, "Hollowing\nAdding platforms\n", 9 + 3, ""},
+        {1, 10, "Hollowing\n", 9, ""},
+        {1, 13, "Hollowing\n", 9, "Adding platforms\n"},
+        {1, 15, "Hollowing\n", 9, "Adding platforms\n"},
+        {1, 16, "Hollowing\n", 9, "Adding threads\n"},
+        {1, 19, "Hollowing\n", 9, "Adding threads\n"},
+        {1, 20, "Hollowing\n", -1, ""},
+        {1, 29, "Hollowing\n", -1, ""},
+        {1, 30, "", -1, ""},
+        {2, 1, "Hollowing\n", -1, ""},
+        {2, 40, "Hollowing\n", -1, ""},
+        {3, 5, "", -1, ""},
+    };
+    const unsigned seed = 31;
+    std::vector<int> r = seeded_draws(seed, 20);
+    for (const auto& k : cases) {
+        reset_game();
+        stage_room(k.stage);
+        std::string expected = head + steps + k.before;
+        if (k.chunk_at >= 0) {
+            int size = k.c - 6, s = std::min(size, 5), i = k.chunk_at;
+            int x0 = r[i] % (8 - s) + 1, y0 = r[i + 1] % (8 - s) + 1;
+            int w = r[i + 2] % s + 1, h = r[i + 3] % s + 1;
+            char line[96];
+            snprintf(line, sizeof line, "Adding size %i chunk, dimensions: [ %i , %i ] [ %i , %i ]\n",
+                     size, x0, y0, x0 + w, y0 + h);
+            expected += line;
+        }
+        expected += k.after;
+        testing::internal::CaptureStdout();
+        srand(seed);
+        generate_level(k.c);
+        fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected) << "stage " << k.stage << " c " << k.c;
+    }
+    // A goal room writes the head only.
+    reset_game();
+    room_x = room_y = 9;
+    testing::internal::CaptureStdout();
+    generate_level(3);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), head);
 }
 
 // Stage 1 at c = 8: the exits, two platforms, the chunk and its gate draw,

@@ -243,7 +243,8 @@ TEST_F(play_tick, walking_and_threads)
 {
     // Both arrows: no movement, facing right, two steps.
     stand_on_floor(45);
-    key[KEY_LEFT] = key[KEY_RIGHT] = 1;
+    key[KEY_LEFT] = 1;
+    key[KEY_RIGHT] = 1;
     timer_proc();
     EXPECT_EQ(player_x, 45);
     EXPECT_EQ(facing, 3);
@@ -567,7 +568,8 @@ TEST_F(play_tick, clock_and_cheat)
     EXPECT_EQ(clock_minutes, 1);
     EXPECT_EQ(clock_seconds, 1);
     EXPECT_EQ(clock_frames, 0);
-    key[KEY_1] = key[KEY_0] = 1;
+    key[KEY_1] = 1;
+    key[KEY_0] = 1;
     ticks(3);
     EXPECT_EQ(money, 3);
 }
