@@ -69,17 +69,6 @@ bool wait_for_frame(const std::string& display)
     return false;
 }
 
-// Space held long enough for a tick to see it; the pointer in the window
-// (every game's window covers this point) gives it the focus.
-void press_space(const std::string& display)
-{
-    xdotool(display, {"mousemove", "400", "300"});
-    sleep_seconds(0.2);
-    xdotool(display, {"keydown", "space"});
-    sleep_seconds(0.4);
-    xdotool(display, {"keyup", "space"});
-}
-
 // Brings the game to the phase; false when it did not get there.
 bool reach(const loss_case& c, const std::string& display, game_process& g)
 {
@@ -88,13 +77,24 @@ bool reach(const loss_case& c, const std::string& display, game_process& g)
                               : wait_for_any_window(display, start_timeout);
     if (!wait_for_frame(display)) return false;
     if (c.when == first_screen) return true;
-    press_space(display);
-    if (std::string(c.program) == "platform_game")
-        return wait_for_output(g, "Generating level", start_timeout);  // the first room of play
-    // The furball game: a held mouse button shoots on every play tick, and
-    // every shot prints its outcome ("No hit!" or "hit with rdist").
-    xdotool(display, {"mousedown", "1"});
-    return wait_for_output(g, "hit", start_timeout);
+    // The pointer in the window (every game's window covers this point) gives
+    // it the focus. Space stays held until play shows it has begun: keys are
+    // read once per tick, and a slow frame can run all its ticks before or
+    // after a shorter press.
+    xdotool(display, {"mousemove", "400", "300"});
+    sleep_seconds(0.2);
+    xdotool(display, {"keydown", "space"});
+    bool begun;
+    if (std::string(c.program) == "platform_game") {
+        begun = wait_for_output(g, "Generating level", start_timeout);  // the first room of play
+    } else {
+        // The furball game: a held mouse button shoots on every play tick,
+        // and every shot prints its outcome ("No hit!" or "hit with rdist").
+        xdotool(display, {"mousedown", "1"});
+        begun = wait_for_output(g, "hit", start_timeout);
+    }
+    xdotool(display, {"keyup", "space"});
+    return begun;
 }
 
 const char* const phase_names[] = {"loading", "first_screen", "playing"};
