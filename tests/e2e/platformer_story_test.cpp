@@ -124,8 +124,10 @@ TEST(platformer_story, space_skips_the_intro_arrows_move_pim_and_esc_exits)
         save_png(walked, dir + "/walked.png");
     }
 
-    // Held a moment: the main loop looks at Esc once per pass.
-    hold_key(x.display, "Escape", 0.3);
+    // Held until the game ends: the main loop looks at Esc once per pass, and
+    // a pass can take longer than a short press on a busy machine.
+    xdotool(x.display, {"keydown", "Escape"});
     EXPECT_EQ(wait_game(g, 15), 0) << read_file(g.err_file);
+    xdotool(x.display, {"keyup", "Escape"});
     if (!HasFailure()) remove_tree(dir);
 }

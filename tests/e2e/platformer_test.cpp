@@ -137,13 +137,15 @@ bool wait_for_intro(platform_run& r, BITMAP* field, screenshot& shot)
     return false;
 }
 
-// Esc is read as a held key once per pass of the main loop: hold it.
+// Esc is read as a held key once per pass of the main loop: hold it until
+// the game ends, as a pass can take longer than a short press on a busy
+// machine.
 int press_esc_and_wait(platform_run& r)
 {
     xdotool(r.x.display, {"keydown", "Escape"});
-    sleep_seconds(0.3);
+    int status = wait_game(r.game, 15);
     xdotool(r.x.display, {"keyup", "Escape"});
-    return wait_game(r.game, 15);
+    return status;
 }
 
 }  // namespace
