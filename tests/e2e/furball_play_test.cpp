@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,18 +38,68 @@ double mean_difference(const screenshot& a, const screenshot& b, int x0, int y0,
     return sum / (double(x1 - x0) * (y1 - y0) * 3);
 }
 
+// The light glyph pixels in the box: in a, in b, in both. What passes behind
+// the counter (sky, most of a ball) is seldom that white.
+struct white_counts {
+    int in_a = 0, in_b = 0, in_both = 0;
+};
+
+white_counts count_white(const screenshot& a, const screenshot& b, int x0, int y0, int x1, int y1)
+{
+    auto white = [](const uint8_t* p) { return p[0] > 235 && p[1] > 235 && p[2] > 200; };
+    white_counts n;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const bool wa = white(a.at(x, y)), wb = white(b.at(x, y));
+            n.in_a += wa;
+            n.in_b += wb;
+            n.in_both += wa && wb;
+        }
+    return n;
+}
+
 // Of the light glyph pixels of a in the box, the share still white in b.
 double white_kept(const screenshot& a, const screenshot& b, int x0, int y0, int x1, int y1)
 {
-    auto white = [](const uint8_t* p) { return p[0] > 235 && p[1] > 235 && p[2] > 200; };
-    int in_a = 0, in_both = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++)
-            if (white(a.at(x, y))) {
-                in_a++;
-                in_both += white(b.at(x, y));
+    const white_counts n = count_white(a, b, x0, y0, x1, y1);
+    return n.in_a ? double(n.in_both) / n.in_a : 0;
+}
+
+// Of the light glyph pixels of a or b in the box, the share white in both: 1
+// for the same glyph, well under 0.9 for two different digits (in nums.tga
+// the closest pair, 6 and 8, share about three quarters).
+double white_shared(const screenshot& a, const screenshot& b, int x0, int y0, int x1, int y1)
+{
+    const white_counts n = count_white(a, b, x0, y0, x1, y1);
+    const int in_either = n.in_a + n.in_b - n.in_both;
+    return in_either ? double(n.in_both) / in_either : 1;
+}
+
+// The median, over the 32-pixel blocks of the lower part of the view (from the
+// far scenery at the horizon down to the near grass), of the difference of the
+// blocks' mean colours. A turn moves the whole landscape, so most blocks
+// change; a ball changes the few blocks it crosses, and the head bob only
+// shifts grass detail within a block.
+double median_block_difference(const screenshot& a, const screenshot& b)
+{
+    constexpr int side = 32;
+    std::vector<double> blocks;
+    for (int y0 = 288; y0 < 480; y0 += side)
+        for (int x0 = 0; x0 < 640; x0 += side) {
+            double d = 0;
+            for (int c = 0; c < 3; c++) {
+                double sum_a = 0, sum_b = 0;
+                for (int y = y0; y < y0 + side; y++)
+                    for (int x = x0; x < x0 + side; x++) {
+                        sum_a += a.at(x, y)[c];
+                        sum_b += b.at(x, y)[c];
+                    }
+                d += std::abs(sum_a - sum_b);
             }
-    return in_a ? double(in_both) / in_a : 0;
+            blocks.push_back(d / (3 * side * side));
+        }
+    std::nth_element(blocks.begin(), blocks.begin() + blocks.size() / 2, blocks.end());
+    return blocks[blocks.size() / 2];
 }
 
 int count_lines(const std::string& out, const std::string& start)
@@ -91,12 +143,33 @@ struct furball_play : ::testing::TestWithParam<const char*> {
         remove_tree(dir);
     }
     screenshot shot() { return crop(take_screenshot(x.display), wx, wy, 640, 480); }
-    // Held long enough for a tick to see it, whatever the frame rate.
+    // The game reads keys once per tick (Y once per frame), and the ticks run
+    // in a batch after each frame: a press shorter than a slow frame can fall
+    // between two reads. So a key stays held until the screen shows that the
+    // game took it.
+    void hold_key_until(const std::string& name, const std::function<bool(const screenshot&)>& taken)
+    {
+        xdotool(x.display, {"keydown", name});
+        for (int look = 0; look < 100 && !taken(shot()); look++) sleep_seconds(0.1);
+        xdotool(x.display, {"keyup", name});
+    }
+    // Held for a time, where the screen cannot show that the game took it.
     void hold_key(const std::string& name, double seconds)
     {
         xdotool(x.display, {"keydown", name});
         sleep_seconds(seconds);
         xdotool(x.display, {"keyup", name});
+    }
+    // Ten steps of the pointer to the right, then time for the frames to catch
+    // up; steps of 0 take the same time for a baseline.
+    screenshot view_after_steps(int step)
+    {
+        for (int i = 0; i < 10; i++) {
+            xdotool(x.display, {"mousemove_relative", "--", std::to_string(step), "0"});
+            sleep_seconds(0.05);
+        }
+        sleep_seconds(1.5);
+        return shot();
     }
 };
 
@@ -106,7 +179,9 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
 
     // Space: play starts with the youknow sample, louder than the music.
     const size_t before_space = file_size(pcm) / 2;
-    hold_key("space", 0.5);
+    hold_key_until("space", [&](const screenshot& s) {
+        return mean_difference(title, s, 0, 0, 640, 480) > 20;
+    });
     sleep_seconds(2.5);
     const screenshot playing = shot();
     const std::vector<int16_t> sound = read_pcm(pcm);
@@ -122,24 +197,26 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
 
     // The title picture is gone; the counter reads 666:666 at the top left.
     EXPECT_GT(mean_difference(title, playing, 0, 0, 640, 480), 20);
-    const screenshot playing_again = shot();
-    const double still = mean_difference(playing, playing_again, 0, 100, 640, 480);
 
-    // Mouse motion to the right turns the view.
-    for (int i = 0; i < 10; i++) {
-        xdotool(x.display, {"mousemove_relative", "--", "15", "0"});
-        sleep_seconds(0.05);
+    // Mouse motion to the right turns the view: 150 mickeys, about 84 degrees.
+    // The baseline spans the same time without motion (the balls hop on and
+    // the head bobs). Under load the game's pointer warp every tick can swallow
+    // a step; half of the motion still changes most blocks.
+    const screenshot playing_again = view_after_steps(0);
+    const double still = median_block_difference(playing, playing_again);
+    const screenshot turned = view_after_steps(15);
+    EXPECT_GT(median_block_difference(playing_again, turned), 2 * still + 5) << "still " << still;
+
+    // Look level (pointer row 320), whistle the balls in (the cool-down is long
+    // over), then hold the button and sweep the aim round. The row is sent
+    // three times: a move to it that the warp swallowed is made again, and
+    // one that arrived changes nothing. Space is held for 2 s: longer than
+    // the slowest frames, shorter than the 100 ticks before a second whistle.
+    for (int i = 0; i < 3; i++) {
+        xdotool(x.display, {"mousemove", "--window", window, "320", "320"});
+        sleep_seconds(0.2);
     }
-    sleep_seconds(1.5);
-    const screenshot turned = shot();
-    EXPECT_GT(mean_difference(playing_again, turned, 0, 100, 640, 480), 2 * still + 5)
-        << "still " << still;
-
-    // Look level (pointer row 320), whistle the balls in after the cool-down,
-    // then hold the button and sweep the aim round.
-    xdotool(x.display, {"mousemove_relative", "--", "0", "80"});
-    sleep_seconds(2.5);
-    hold_key("space", 0.4);
+    hold_key("space", 2);
     xdotool(x.display, {"mousedown", "1"});
     const std::string out_before = read_file(game.out_file);
     for (int i = 0; i < 120 && count_lines(read_file(game.out_file), "Hit at ") < 3; i++) {
@@ -153,13 +230,21 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
     EXPECT_GE(count_lines(out, "hit with rdist: "), count_lines(out, "Hit at "));
     EXPECT_GE(count_lines(out, "No hit!"), 1);
     const screenshot after_kills = shot();
-    // The counter's first three glyphs changed (fewer than 666 alive); the
-    // total behind the colon did not (a ball may pass behind it).
-    EXPECT_LT(white_kept(playing, after_kills, 0, 0, 100, 24), 0.9);
+    // One of the counter's first three glyphs changed (fewer than 666 alive);
+    // the total behind the colon did not (a ball may pass behind it). Each
+    // glyph (32 pixels apart) is compared on its own: a held button kills a
+    // varying number of balls per batch of ticks, and a 6 that became a 0 or
+    // an 8 keeps most of its white, so the three together could look the same.
+    double least_shared = 1;
+    for (int k = 0; k < 3; k++)
+        least_shared = std::min(least_shared, white_shared(playing, after_kills, 32 * k, 0, 32 * k + 32, 24));
+    EXPECT_LT(least_shared, 0.9);
     EXPECT_GT(white_kept(playing, after_kills, 134, 0, 230, 24), 0.9);
 
     // Y: the finish picture covers the view; play goes on behind it.
-    hold_key("y", 0.5);
+    hold_key_until("y", [&](const screenshot& s) {
+        return mean_difference(after_kills, s, 0, 0, 640, 480) > 20;
+    });
     sleep_seconds(1.5);
     const screenshot finished = shot();
     EXPECT_GT(mean_difference(after_kills, finished, 0, 0, 640, 480), 20);
