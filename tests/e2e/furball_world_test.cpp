@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_bytes.h"
 #include "furball_sandbox.h"
 #include "harness.h"
 
@@ -212,18 +213,7 @@ TEST_F(furball_world, SilhouetteTooLargeToBuildIsRefusedByNameAtOnce)
     // the 2097152 a model may have (building it would take over 1 GB and
     // many seconds). Start-up ends at once, before the rest of the world is made.
     const std::string path = dir + "/palm.bmp";
-    std::vector<unsigned char> bmp(54 + 400 * 400 * 3);
-    auto put32 = [&](size_t at, unsigned v) {
-        for (int i = 0; i < 4; i++) bmp[at + i] = v >> (8 * i) & 255;
-    };
-    bmp[0] = 'B', bmp[1] = 'M';
-    put32(2, unsigned(bmp.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 400);
-    put32(22, 400);
-    bmp[26] = 1, bmp[28] = 24;
-    for (size_t p = 54; p < bmp.size(); p += 3) bmp[p] = 40, bmp[p + 1] = 160, bmp[p + 2] = 40;
+    const bytes bmp = make_bmp(400, 400, 24, [](int, int) { return 0x28a028u; });
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
     fwrite(bmp.data(), 1, bmp.size(), f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "asset_check.h"
+#include "bmp_bytes.h"
 #include "harness.h"
 
 #include <SOIL/SOIL.h>
@@ -18,8 +19,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-typedef std::vector<unsigned char> bytes;
 
 // Allegro with a 640x480 OpenGL window on a private X server, for the whole
 // program: textures need a GL context, and loaded bitmaps take its depth.
@@ -45,16 +44,6 @@ struct allegro_environment : testing::Environment {
 };
 static testing::Environment* const environment = testing::AddGlobalTestEnvironment(new allegro_environment);
 
-static void put16(bytes& b, size_t at, unsigned v)
-{
-    b[at] = v & 255;
-    b[at + 1] = v >> 8 & 255;
-}
-static void put32(bytes& b, size_t at, uint32_t v)
-{
-    put16(b, at, v & 0xffff);
-    put16(b, at + 2, v >> 16);
-}
 static uint32_t u32_at(const bytes& b, size_t at)
 {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
@@ -64,32 +53,6 @@ static void append(bytes& b, const char* tag, uint32_t length)
     b.insert(b.end(), tag, tag + 4);
     b.resize(b.size() + 4);
     put32(b, b.size() - 4, length);
-}
-
-// A bottom-up BMP with a 40-byte header; pixel (x, y) gets colour(x, y)
-// (an index for 8 bits, 0xRRGGBB otherwise); 8-bit files carry a grey ramp.
-static bytes make_bmp(int w, int h, int bits, const std::function<uint32_t(int, int)>& colour)
-{
-    int palette = bits == 8 ? 256 : 0, row = (w * bits + 31) / 32 * 4;
-    uint32_t offset = 54 + 4 * palette;
-    bytes b(offset + size_t(row) * h);
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(b, 2, uint32_t(b.size()));
-    put32(b, 10, offset);
-    put32(b, 14, 40);
-    put32(b, 18, w);
-    put32(b, 22, h);
-    put16(b, 26, 1);
-    put16(b, 28, bits);
-    for (int i = 0; i < palette; ++i) put32(b, 54 + 4 * i, uint32_t(i) * 0x010101);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t c = colour(x, y);
-            unsigned char* p = &b[offset + size_t(h - 1 - y) * row + size_t(x) * bits / 8];
-            for (int k = 0; k < bits / 8; ++k) p[k] = bits == 8 ? c : c >> (8 * k) & 255;
-        }
-    return b;
 }
 
 static uint32_t pattern(int x, int y) { return uint32_t(x * 37 + y * 101) * 0x9e3779b1u >> 8; }
