@@ -100,25 +100,33 @@ void timer_proc()
     update_ballz();
 }
 
+static double dot(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The aim is rounded to floats as the camera's; the distances are worked out
+// in double from the stored floats and rounded once, so that a ball near the
+// line or near the 10-unit edge is judged by its true distance.
 void shoot()
 {
     play_once(shot, 1000);
-    const float eye[3] = {playerx, playery, playerz};
-    const float d[3] = {float(cos(lookx) * cos(looky)), float(-sin(lookx)),
-                        float(cos(lookx) * sin(looky))};
+    const double eye[3] = {playerx, playery, playerz};
+    const double d[3] = {float(cos(lookx) * cos(looky)), float(-sin(lookx)),
+                         float(cos(lookx) * sin(looky))};
     float best = 999999;
     ball* chosen = nullptr;
     for (ball* b : ballz) {
         if (!b->alive) continue;
-        const float to_ball[3] = {b->x - eye[0], b->y - eye[1], b->z - eye[2]};
-        const float t = dot3v(d, to_ball) / dot3v(d, d);
+        const double to_ball[3] = {b->x - eye[0], b->y - eye[1], b->z - eye[2]};
+        const double t = dot(d, to_ball) / dot(d, d);
         if (!(t > 0)) continue;
-        const float off_line[3] = {b->x - (eye[0] + t * d[0]), b->y - (eye[1] + t * d[1]),
-                                   b->z - (eye[2] + t * d[2])};
-        const float rdist = length3v(off_line);
+        const double off_line[3] = {b->x - (eye[0] + t * d[0]), b->y - (eye[1] + t * d[1]),
+                                    b->z - (eye[2] + t * d[2])};
+        const float rdist = float(sqrt(dot(off_line, off_line)));
         if (!(rdist < 10)) continue;
         printf("hit with rdist: %f\n", rdist);
-        const float dist = length3v(to_ball);
+        const float dist = float(sqrt(dot(to_ball, to_ball)));
         if (dist < best) {
             best = dist;
             chosen = b;

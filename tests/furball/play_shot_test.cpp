@@ -79,10 +79,11 @@ TEST_F(shot_range, BoundaryTable)
             EXPECT_EQ(out.find("Hit at"), std::string::npos) << out;
         } else {
             const ball* b = ballz[r.killed];
-            const float centre[3] = {b->x, b->y, b->z}, eye[3] = {playerx, playery, playerz};
+            // These balls lie on whole-unit offsets: the distance is exact.
+            const double dx = b->x - playerx, dy = b->y - playery, dz = b->z - playerz;
             char line[128];
             snprintf(line, sizeof line, "Hit at %f %f %f dist: %f\n", b->x, b->y, b->z,
-                     dist3v(centre, eye));
+                     float(std::sqrt(dx * dx + dy * dy + dz * dz)));
             EXPECT_NE(out.find(line), std::string::npos) << out;
             EXPECT_EQ(out.find("No hit!"), std::string::npos) << out;
             // Candidate lines all come before the outcome.
@@ -97,6 +98,40 @@ TEST_F(shot_range, CandidateLinePrintsDistanceFromLine)
 {
     place_ball(ballz[0], playerx + 40, playery, playerz + 3);
     EXPECT_NE(fire().find("hit with rdist: 3.000000\n"), std::string::npos);
+}
+
+// Both distances are worked out exactly from the stored floats and rounded
+// once; rounding every step to a float instead moves a ball near the line or
+// near the 10-unit edge. The expected lines were worked out in exact rational
+// arithmetic from these floats (the aim's components rounded to floats, the
+// square roots to 80 digits), then rounded to the nearest float and printed
+// with %f; the float-by-float way gives the values in the comments.
+TEST_F(shot_range, DistancesAreExactThenRoundedOnce)
+{
+    const struct {
+        const char* what;
+        float x, y, z;
+        const char* printed;
+    } rows[] = {
+        {"off the line by 4.5289560", 1100, 12, 1050,  // 4.528997
+         "hit with rdist: 4.528956\nHit at 1100.000000 12.000000 1050.000000 dist: 111.821289\n"},
+        {"off the line by 0.0000659", 1087.75830078125f, 10, 1047.9425048828125f,  // 0, 100.000023
+         "hit with rdist: 0.000066\nHit at 1087.758301 10.000000 1047.942505 dist: 100.000015\n"},
+        {"off the line by 9.9999804", 1191.3218994140625f, 10, 1115.91455078125f,  // 10.000015: missed
+         "hit with rdist: 9.999980\nHit at 1191.321899 10.000000 1115.914551 dist: 223.696793\n"},
+        {"off the line by 10.0000266", 1021.7636108398438f, 10, 1023.2844848632812f,  // 9.999990: killed
+         "No hit!\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        SetUp();
+        playerx = 1000;
+        playerz = 1000;
+        looky = 0.5f;
+        place_ball(ballz[6], r.x, r.y, r.z);
+        ballz[6]->alive = 1;
+        EXPECT_EQ(fire(), r.printed);
+    }
 }
 
 TEST_F(shot_range, AimFollowsPitchAndHeading)
