@@ -1,5 +1,6 @@
 #include "clouds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -68,12 +69,14 @@ buffer* generate_cloud_single(const char* file, int density)
 
 // The two- and three-view clouds: a cell is filled when it lies inside the
 // front view F, the side view S and, when given, the top view T; its colour
-// is the mean of F's and S's pixels.
+// is the mean of F's and S's pixels. The box is F's width and height by S's
+// width; a box too large is blamed on the view with its longest side.
 static buffer* cloud_from_views(BITMAP* front, BITMAP* side, BITMAP* top, int density,
-                                const char* front_file)
+                                const char* front_file, const char* side_file)
 {
     const int wf = front->w, hf = front->h, ws = side->w;
-    buffer* b = new_buffer(size_t(density) * wf * hf * ws, GL_POINTS, front_file);
+    const char* sized_by = ws > std::max(wf, hf) ? side_file : front_file;
+    buffer* b = new_buffer(size_t(density) * wf * hf * ws, GL_POINTS, sized_by);
     const int empty = empty_colour();
     for (int i = 0; i < wf; i++)
         for (int j = 0; j < hf; j++) {
@@ -95,7 +98,7 @@ buffer* generate_cloud_double(const char* front_file, const char* side_file, int
 {
     BITMAP* front = load_required_bmp(front_file);
     BITMAP* side = load_required_bmp(side_file);
-    buffer* b = cloud_from_views(front, side, nullptr, density, front_file);
+    buffer* b = cloud_from_views(front, side, nullptr, density, front_file, side_file);
     destroy_bitmap(front);
     destroy_bitmap(side);
     printf("Created cloud of %i points!\n", b->count);
@@ -109,7 +112,7 @@ buffer* generate_cloud_triple(const char* front_file, const char* side_file, con
     BITMAP* side = load_required_bmp(side_file);
     BITMAP* top = load_required_bmp(top_file);
     printf("Dimensions are: %i x %i x %i\n", front->w, front->h, side->w);
-    buffer* b = cloud_from_views(front, side, top, density, front_file);
+    buffer* b = cloud_from_views(front, side, top, density, front_file, side_file);
     destroy_bitmap(front);
     destroy_bitmap(side);
     destroy_bitmap(top);

@@ -22,16 +22,16 @@ int pixel_or_empty(BITMAP* bmp, int x, int y)
 
 buffer* new_buffer(size_t capacity, int primitive, const char* what)
 {
-    float(*vertices)[3] = nullptr;
-    float(*colors)[3] = nullptr;
-    if (capacity <= max_buffer_vertices) {
-        size_t n = capacity ? capacity : 1;
-        vertices = static_cast<float(*)[3]>(malloc(n * sizeof(float[3])));
-        colors = static_cast<float(*)[3]>(malloc(n * sizeof(float[3])));
-    }
-    if (!vertices || !colors) {
+    if (capacity > max_buffer_vertices) {
         fprintf(stderr, "%s: too large to build (room for %zu vertices, at most %zu)\n", what,
                 capacity, max_buffer_vertices);
+        require_asset(nullptr, what);
+    }
+    size_t n = capacity ? capacity : 1;
+    float(*vertices)[3] = static_cast<float(*)[3]>(malloc(n * sizeof(float[3])));
+    float(*colors)[3] = static_cast<float(*)[3]>(malloc(n * sizeof(float[3])));
+    if (!vertices || !colors) {
+        fprintf(stderr, "%s: not enough memory to build (room for %zu vertices)\n", what, capacity);
         require_asset(nullptr, what);
     }
     buffer* b = static_cast<buffer*>(calloc(1, sizeof(buffer)));

@@ -33,12 +33,12 @@ int empty_colour();
 // of cells (density points a cell) or for the grass (two vertices a blade).
 // 128 x 128 x 128 cells, 48 MiB of vertex and colour arrays: about a hundred
 // times the box of the largest shipped model and sixteen times the shipped
-// grass, while a picture within the asset limits could otherwise ask for
-// tens of gigabytes before a single point is made.
+// grass, while pictures within the asset limits could otherwise ask for
+// terabytes before a single point is made.
 constexpr size_t max_buffer_vertices = size_t(1) << 21;
 
 // A new buffer with in_vbo 0, count 0 and arrays for `capacity` vertices.
 // A capacity above max_buffer_vertices, or arrays that cannot be had, end
-// the program with a message naming `what` (the file the size came from)
-// and the capacity; nothing is allocated for a refused capacity.
+// the program with a message naming `what` (the file whose size asked for
+// it) and the capacity; nothing is allocated for a refused capacity.
 buffer* new_buffer(size_t capacity, int primitive, const char* what);

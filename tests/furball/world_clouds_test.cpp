@@ -1,6 +1,10 @@
 // The silhouette point clouds: lathe, two-view and three-view builders on
 // tiny fixture pictures.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "world_fixture.h"
@@ -291,23 +295,29 @@ TEST_F(clouds, ModelsWithRoomForAtMost2097152PointsBuildAndOneMoreSideIsRefused)
     const std::string top = save("top.bmp", t);
     destroy_bitmap(t);
     enum builder { lathe, two_view, three_view };
+    // A small front beside a side as wide as a picture may be.
+    const std::string small_front = plain("small.bmp", 16, 17, {255, 255, 255});
+    const std::string widest_side = plain("widest.bmp", 8192, 2, {255, 255, 255});
     struct row {
         builder kind;
         std::string front, side;
         int density;
         long room;   // density x box, by hand
         int points;  // when built; -1 when refused
+        int blamed;  // when refused: 0 the front, 1 the side (whose width is the longest side)
     } rows[] = {
         // The profile's axis column alone: one point a row, on the axis.
-        {lathe, axis_profile(128), "", 1, 128L * 128 * 128, 128},
-        {lathe, axis_profile(129), "", 1, 129L * 128 * 129, -1},
+        {lathe, axis_profile(128), "", 1, 128L * 128 * 128, 128, 0},
+        {lathe, axis_profile(129), "", 1, 129L * 128 * 129, -1, 0},
         // Solid views fill the whole box: exactly the cap.
-        {two_view, front, white(128), 1, 128L * 128 * 128, 128 * 128 * 128},
-        {two_view, front, white(129), 1, 128L * 128 * 129, -1},
+        {two_view, front, white(128), 1, 128L * 128 * 128, 128 * 128 * 128, 0},
+        {two_view, front, white(129), 1, 128L * 128 * 129, -1, 1},
+        {two_view, small_front, widest_side, 1, 16L * 17 * 8192, -1, 1},
         // The top view keeps one line of 128 cells, density points each.
-        {three_view, front, white(42), 3, 3L * 128 * 128 * 42, 3 * 128},
-        {three_view, front, white(43), 3, 3L * 128 * 128 * 43, -1},
-        {three_view, front, white(43), 1, 128L * 128 * 43, 128},
+        {three_view, front, white(42), 3, 3L * 128 * 128 * 42, 3 * 128, 0},
+        {three_view, front, white(43), 3, 3L * 128 * 128 * 43, -1, 0},
+        {three_view, front, white(43), 1, 128L * 128 * 43, 128, 0},
+        {three_view, small_front, widest_side, 1, 16L * 17 * 8192, -1, 1},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "builder " << r.kind << ", density " << r.density
@@ -320,9 +330,10 @@ TEST_F(clouds, ModelsWithRoomForAtMost2097152PointsBuildAndOneMoreSideIsRefused)
         };
         if (r.points < 0) {
             ASSERT_GT(r.room, 2097152);
+            const std::string& blamed = r.blamed ? r.side : r.front;
             EXPECT_EXIT(build(), testing::ExitedWithCode(1),
-                        r.front + ": too large to build \\(room for " + std::to_string(r.room) +
-                            " vertices, at most 2097152\\)\nCannot load asset \"" + r.front + "\"");
+                        blamed + ": too large to build \\(room for " + std::to_string(r.room) +
+                            " vertices, at most 2097152\\)\nCannot load asset \"" + blamed + "\"");
             continue;
         }
         ASSERT_LE(r.room, 2097152);
@@ -333,4 +344,25 @@ TEST_F(clouds, ModelsWithRoomForAtMost2097152PointsBuildAndOneMoreSideIsRefused)
         free(b->colors);
         free(b);
     }
+}
+
+TEST_F(clouds, ArraysThatCannotBeHadBelowTheCapAreReportedAsMemoryRunningOut)
+{
+    const std::string front = plain("front.bmp", 128, 128, {255, 255, 255});
+    const std::string side = plain("side.bmp", 128, 128, {255, 255, 255});
+    // Room for exactly the cap, 24 MiB an array, in a process given only
+    // 16 MiB of address space more than it has.
+    auto build_starved = [&] {
+        long pages = 0;
+        FILE* statm = fopen("/proc/self/statm", "r");
+        if (!statm || fscanf(statm, "%ld", &pages) != 1) _exit(2);
+        fclose(statm);
+        const rlim_t limit = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (16 << 20);
+        const rlimit r = {limit, limit};
+        if (setrlimit(RLIMIT_AS, &r) != 0) _exit(3);
+        generate_cloud_double(front.c_str(), side.c_str(), 1);
+    };
+    EXPECT_EXIT(build_starved(), testing::ExitedWithCode(1),
+                front + ": not enough memory to build \\(room for 2097152 vertices\\)\nCannot load asset \"" +
+                    front + "\"");
 }
