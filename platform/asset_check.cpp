@@ -124,17 +124,76 @@ static const char* chunk_name(const unsigned char* p, char (&out)[17])
 }
 
 // Where the parts Allegro needs lie in a WAV: the bodies of the format chunk
-// and of the data chunk.
+// and of the data chunk, and how many bytes of samples play.
 struct wav_layout {
     size_t fmt, data;
     uint32_t data_length;
 };
 
+// Four printable ASCII characters, as every chunk name is.
+static bool names_a_chunk(const unsigned char* p)
+{
+    return std::all_of(p, p + 4, [](unsigned char c) { return c >= 32 && c < 127; });
+}
+
+static bool is_data(const unsigned char* chunk) { return memcmp(chunk, "data", 4) == 0; }
+
+// A whole chunk header at `at` whose body lies within the file; the first
+// data chunk may run past the end (writers that cannot seek back leave a
+// placeholder length).
+static bool whole_chunk_at(const unsigned char* d, size_t size, size_t at, bool data_seen)
+{
+    if (size - at < 8) return false;
+    return u32(d + at + 4) <= size - at - 8 || (!data_seen && is_data(d + at));
+}
+
+// Whether a named whole chunk, or the end of the file, is found at `at`.
+static bool chunk_found_at(const unsigned char* d, size_t size, size_t at, bool data_seen)
+{
+    if (at >= size) return at == size;
+    return whole_chunk_at(d, size, at, data_seen) && names_a_chunk(d + at);
+}
+
+// The PCM sub-format of an extensible format chunk, as its 16 bytes stand.
+static const unsigned char pcm_sub_format[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71};
+
+// Checks a format chunk's body; 1 when it is PCM Allegro can play.
+static int check_wav_format(const unsigned char* body, uint32_t length, char* why, int why_size)
+{
+    if (length < 16) return refuse(why, why_size, "WAV format chunk of %u bytes", length);
+    unsigned tag = u16(body), channels = u16(body + 2), bits = u16(body + 14);
+    uint32_t rate = u32(body + 4), byte_rate = u32(body + 8);
+    unsigned block_align = u16(body + 12);
+    const bool extensible = tag == 0xfffe;
+    if (extensible) {
+        if (length < 40 || u16(body + 16) < 22)
+            return refuse(why, why_size, "WAV extensible format chunk of %u bytes (40 with 22 of extension needed)",
+                          length);
+        const unsigned char* g = body + 24;
+        if (memcmp(g, pcm_sub_format, 16) != 0)
+            return refuse(why, why_size,
+                          "WAV of sub-format %08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x (PCM only)",
+                          u32(g), u16(g + 4), u16(g + 6), g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
+    } else if (tag != 1) {
+        return refuse(why, why_size, "WAV not PCM (format %u)", tag);
+    }
+    if (channels != 1 && channels != 2) return refuse(why, why_size, "WAV with %u channels", channels);
+    if (bits != 8 && bits != 16) return refuse(why, why_size, "WAV of %u bits a sample", bits);
+    if (rate < 8000 || rate > 48000) return refuse(why, why_size, "WAV at %u Hz (8000 to 48000 only)", rate);
+    if (block_align != channels * bits / 8 || byte_rate != rate * block_align)
+        return refuse(why, why_size, "WAV block alignment %u or byte rate %u inconsistent", block_align, byte_rate);
+    if (extensible && u16(body + 18) != bits)
+        return refuse(why, why_size, "WAV of %u valid bits in %u-bit samples", u16(body + 18), bits);
+    return 1;
+}
+
 // WAV as RIFF lays it out: "RIFF", length, "WAVE", then chunks one after
-// another to the end of the file, each odd-length one followed by a pad
-// byte, which writers sometimes leave off the last chunk of a file. Bytes
-// too few to name a chunk after the last are ignored; a named chunk must be
-// whole. The samples are the first "data" chunk with the "fmt " before it.
+// another, each odd-length one followed by a pad byte. The samples are the
+// first "data" chunk with the "fmt " before it; what follows the data can
+// change nothing that plays, so bytes there that form no chunk (a tag that
+// a tagger appended) are ignored. Before the data a named chunk must be
+// whole. Some writers leave out a pad byte: when the next chunk starts in
+// its place, that chunk is taken.
 static int parse_wav(const unsigned char* d, size_t size, wav_layout& w, char* why, int why_size)
 {
     if (size < 12 || memcmp(d, "RIFF", 4) != 0 || memcmp(d + 8, "WAVE", 4) != 0)
@@ -143,36 +202,49 @@ static int parse_wav(const unsigned char* d, size_t size, wav_layout& w, char* w
     unsigned block_align = 0;
     size_t at = 12;
     while (size - at >= 4) {
+        if (data_chunks && !whole_chunk_at(d, size, at, true)) break;
         if (size - at < 8) return refuse(why, why_size, "WAV chunk header truncated at byte %zu", at);
         const unsigned char* chunk = d + at;
+        const unsigned char* body = chunk + 8;
         uint32_t length = u32(chunk + 4);
         char name[17];
-        if (length > size - at - 8)
+        if (!whole_chunk_at(d, size, at, data_chunks > 0))
             return refuse(why, why_size, "WAV chunk \"%s\" of %u bytes at byte %zu overruns the file",
                           chunk_name(chunk, name), length, at);
-        const unsigned char* body = chunk + 8;
         if (memcmp(chunk, "fmt ", 4) == 0 && data_chunks == 0) {
             if (++fmt_chunks > 1) return refuse(why, why_size, "WAV with more than one format chunk");
-            if (length < 16) return refuse(why, why_size, "WAV format chunk of %u bytes", length);
-            unsigned tag = u16(body), channels = u16(body + 2), bits = u16(body + 14);
-            uint32_t rate = u32(body + 4), byte_rate = u32(body + 8);
+            if (!check_wav_format(body, length, why, why_size)) return 0;
             block_align = u16(body + 12);
-            if (tag != 1) return refuse(why, why_size, "WAV not PCM (format %u)", tag);
-            if (channels != 1 && channels != 2) return refuse(why, why_size, "WAV with %u channels", channels);
-            if (bits != 8 && bits != 16) return refuse(why, why_size, "WAV of %u bits a sample", bits);
-            if (rate < 8000 || rate > 48000) return refuse(why, why_size, "WAV at %u Hz (8000 to 48000 only)", rate);
-            if (block_align != channels * bits / 8 || byte_rate != rate * block_align)
-                return refuse(why, why_size, "WAV block alignment %u or byte rate %u inconsistent", block_align, byte_rate);
             w.fmt = at + 8;
-        } else if (memcmp(chunk, "data", 4) == 0) {
+        } else if (is_data(chunk)) {
             if (++data_chunks > 1) return refuse(why, why_size, "WAV with more than one data chunk");
             if (fmt_chunks == 0) return refuse(why, why_size, "WAV data before its format chunk");
-            if (length == 0 || length % block_align != 0)
+            if (length > size - at - 8) {
+                // Runs past the end: the whole frames up to the end play.
+                length = uint32_t((size - at - 8) / block_align * block_align);
+                if (length == 0) return refuse(why, why_size, "WAV data chunk holds no samples");
+                w.data = at + 8;
+                w.data_length = length;
+                break;
+            }
+            if (length == 0) return refuse(why, why_size, "WAV data chunk holds no samples");
+            if (length % block_align != 0)
                 return refuse(why, why_size, "WAV data of %u bytes is not a whole number of %u-byte frames", length, block_align);
             w.data = at + 8;
             w.data_length = length;
         }
-        at = std::min(size, at + 8 + length + length % 2);
+        size_t next = at + 8 + length;
+        // A pad byte is zero, and no chunk name starts with one.
+        const bool seen = data_chunks > 0;
+        if (length % 2 && !chunk_found_at(d, size, next, seen)) {
+            if (d[next] == 0 || chunk_found_at(d, size, next + 1, seen)) next += 1;
+            else if (seen) break;
+            else
+                return refuse(why, why_size,
+                              "WAV chunk \"%s\" of %u bytes at byte %zu lacks its pad byte, and no chunk follows it",
+                              chunk_name(chunk, name), length, at);
+        }
+        at = next;
     }
     if (data_chunks == 0) return refuse(why, why_size, "WAV without a data chunk");
     return 1;
@@ -325,6 +397,8 @@ SAMPLE* wav_from_memory(std::vector<unsigned char>& wav)
     if (!parse_wav(wav.data(), wav.size(), w, why, sizeof why)) return nullptr;
     unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16};
     memcpy(header + 20, wav.data() + w.fmt, 16);
+    header[20] = 1;  // plain PCM, also for an extensible one
+    header[21] = 0;
     memcpy(header + 36, "data", 4);
     put32(header + 4, 36 + w.data_length);
     put32(header + 40, w.data_length);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -44,6 +45,7 @@ struct allegro_environment : testing::Environment {
 };
 static testing::Environment* const environment = testing::AddGlobalTestEnvironment(new allegro_environment);
 
+static unsigned u16_at(const bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
 static uint32_t u32_at(const bytes& b, size_t at)
 {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
@@ -53,6 +55,12 @@ static void append(bytes& b, const char* tag, uint32_t length)
     b.insert(b.end(), tag, tag + 4);
     b.resize(b.size() + 4);
     put32(b, b.size() - 4, length);
+}
+
+static bytes inserted(bytes b, size_t at, const bytes& part)
+{
+    b.insert(b.begin() + at, part.begin(), part.end());
+    return b;
 }
 
 static uint32_t pattern(int x, int y) { return uint32_t(x * 37 + y * 101) * 0x9e3779b1u >> 8; }
@@ -86,6 +94,27 @@ static bytes make_wav(int channels, int bits, int rate, size_t frames)
     put16(b, fmt + 14, bits);
     append(b, "data", uint32_t(frames * align));
     for (size_t i = 0; i < frames * align; ++i) b.push_back((i * 131) >> 2 & 255);
+    return b;
+}
+
+// The sub-format of an extensible format chunk, as its 16 bytes stand.
+using sub_format = std::array<unsigned char, 16>;
+static const sub_format pcm_guid = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71};
+static const sub_format ieee_float_guid = {3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71};
+
+// A plain file (12-byte header, "fmt " of 16 bytes at 12, "data" at 36)
+// with its format chunk rewritten in the extensible form of 40 bytes.
+static bytes extensible(const bytes& plain, const sub_format& sub, unsigned valid_bits)
+{
+    bytes b = plain;
+    b.insert(b.begin() + 36, 24, 0);
+    put32(b, 4, u32_at(plain, 4) + 24);
+    put32(b, 16, 40);
+    put16(b, 20, 0xfffe);
+    put16(b, 36, 22);  // bytes of extension
+    put16(b, 38, valid_bits);
+    put32(b, 40, 1);  // channel mask: front left, as a channel split off a stereo file
+    std::copy(sub.begin(), sub.end(), b.begin() + 44);
     return b;
 }
 
@@ -292,8 +321,6 @@ TEST_F(asset_check, hostile_wavs_are_refused)
     bytes zero_rate = make_wav(1, 16, 22050, 100);
     put32(zero_rate, 24, 0);
     put32(zero_rate, 28, 0);
-    bytes lying_data = make_wav(2, 16, 44100, 100);
-    put32(lying_data, 40, 0x7ffffffc);
     bytes lying_fmt = make_wav(1, 8, 8000, 100);
     put32(lying_fmt, 16, 0x40000000);
     bytes short_fmt = make_wav(1, 8, 8000, 100);
@@ -311,21 +338,12 @@ TEST_F(asset_check, hostile_wavs_are_refused)
     bytes two_data = make_wav(1, 8, 8000, 10);
     append(two_data, "data", 4);
     two_data.resize(two_data.size() + 4);
-    bytes trailing_tag = make_wav(1, 8, 8000, 10);  // Allegro reads "data" with length -1
-    trailing_tag.insert(trailing_tag.end(), {'d', 'a', 't', 'a', 0, 0, 0});
     bytes no_fmt = make_wav(1, 8, 8000, 10);
     memcpy(&no_fmt[12], "junk", 4);
     bytes fast = make_wav(1, 8, 8000, 10);
     put32(fast, 24, 96000);
     put32(fast, 28, 96000);
-    bytes four_after = make_wav(1, 8, 8000, 10);
-    four_after.insert(four_after.end(), {'a', 'b', 'c', 'd'});
-    // Read as RIFF lays it out, the byte after the odd chunk is its pad and
-    // the data chunk's name is misread.
-    bytes unpadded = make_wav(1, 8, 8000, 100);
-    unpadded.insert(unpadded.begin() + 36, {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F'});
     std::vector<hostile> cases = {{"frequency 0", zero_rate},
-                                  {"data length 2 GB", lying_data},
                                   {"fmt length 1 GB", lying_fmt},
                                   {"fmt of 8 bytes", short_fmt},
                                   {"ADPCM", adpcm},
@@ -334,23 +352,14 @@ TEST_F(asset_check, hostile_wavs_are_refused)
                                   {"block align 2 for 16-bit stereo", align},
                                   {"data not whole frames", half_frame},
                                   {"two data chunks", two_data},
-                                  {"chunk name without a length at the end", trailing_tag},
                                   {"no fmt chunk", no_fmt},
-                                  {"96 kHz", fast},
-                                  {"4 bytes after the last chunk", four_after},
-                                  {"odd chunk without its pad byte before the data", unpadded}};
-    // Chunks whose length runs k bytes past the end of the file, of either
-    // parity, so that no overrun passes for a pad byte left off at the end:
-    // the 8-bit mono data itself (any length is whole frames), and a LIST
-    // of 3 bytes after 9 bytes of data and their pad byte.
+                                  {"96 kHz", fast}};
+    // A chunk before the data whose length runs k bytes past the end of the
+    // file, of either parity, so that no overrun passes for a pad byte left
+    // off at the end: a LIST of 3 bytes ahead of the 18 bytes of the data chunk.
     for (uint32_t k = 1; k <= 8; ++k) {
-        bytes data = make_wav(1, 8, 8000, 10);
-        put32(data, 40, 10 + k);
-        bytes list = make_wav(1, 8, 8000, 9);
-        list.push_back(0);
-        append(list, "LIST", 3 + k);
-        list.insert(list.end(), {'I', 'N', 'F'});
-        cases.push_back({"data chunk overrunning the end by " + std::to_string(k), data});
+        bytes list = inserted(make_wav(1, 8, 8000, 10), 36, {'L', 'I', 'S', 'T', 0, 0, 0, 0, 'I', 'N', 'F'});
+        put32(list, 40, 3 + 18 + k);
         cases.push_back({"LIST chunk overrunning the end by " + std::to_string(k), list});
     }
     for (hostile& c : common_cases(make_mp3(4, false))) cases.push_back(c);
@@ -451,11 +460,51 @@ TEST_F(asset_check, refused_wav_chunks_are_named_as_they_stand)
                  {{'a', '"', 'b', '\\'}, "\"a\\x22b\\x5c\""},
                  {{char(0xff), 1, ' ', 'z'}, "\"\\xff\\x01 z\""}};
     for (const auto& c : cases) {
-        bytes b = make_wav(1, 8, 8000, 10);
-        append(b, c.name, 100);
+        bytes chunk;
+        append(chunk, c.name, 100);  // before the data, running past the end
+        bytes b = inserted(make_wav(1, 8, 8000, 10), 36, chunk);
         char why[200] = "";
         EXPECT_FALSE(check_wav_data(b.data(), b.size(), why, sizeof why));
         EXPECT_NE(std::string(why).find(c.shown), std::string::npos) << c.shown << " in " << why;
+    }
+}
+
+// What a refused WAV's one line says, for the layouts close to those that
+// play (messages written by hand from the bytes).
+TEST_F(asset_check, wav_refusals_say_what_is_wrong)
+{
+    bytes fmt18 = inserted(make_wav(1, 16, 22050, 10), 36, {0, 0});
+    put32(fmt18, 16, 18);
+    put16(fmt18, 20, 0xfffe);
+    bytes streamed_part_frame = make_wav(2, 16, 44100, 0);
+    put32(streamed_part_frame, 40, 0xffffffff);
+    streamed_part_frame.insert(streamed_part_frame.end(), {1, 2, 3});
+    const struct {
+        const char* what;
+        bytes data;
+        const char* message;
+    } cases[] = {
+        {"IEEE float sub-format", extensible(make_wav(1, 16, 22050, 10), ieee_float_guid, 16),
+         "WAV of sub-format 00000003-0000-0010-8000-00aa00389b71 (PCM only)"},
+        {"12 valid bits in 16", extensible(make_wav(1, 16, 22050, 10), pcm_guid, 12),
+         "WAV of 12 valid bits in 16-bit samples"},
+        {"extensible format of 18 bytes", fmt18,
+         "WAV extensible format chunk of 18 bytes (40 with 22 of extension needed)"},
+        {"data of 0 bytes", make_wav(1, 8, 8000, 0), "WAV data chunk holds no samples"},
+        {"streamed data of 3 bytes of a 4-byte frame", streamed_part_frame, "WAV data chunk holds no samples"},
+        // The byte after "INF" is 1, and neither it nor the 2 after it starts a name.
+        {"odd chunk followed by no chunk in either place",
+         inserted(make_wav(1, 8, 8000, 10), 36, {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F', 1, 2}),
+         "WAV chunk \"LIST\" of 3 bytes at byte 36 lacks its pad byte, and no chunk follows it"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = write_file("refused" + std::to_string(n++) + ".wav", c.data);
+        testing::internal::CaptureStderr();
+        SAMPLE* s = checked_load_wav(path.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": " + c.message + "\n") << c.what;
+        EXPECT_EQ(s, nullptr) << c.what;
+        if (s) destroy_sample(s);
     }
 }
 
@@ -596,12 +645,6 @@ TEST_F(asset_check, wavs_load_as_load_wav_loads_them)
     for (const std::string& path : paths) expect_same_sample(path, path);
 }
 
-static bytes inserted(bytes b, size_t at, const bytes& part)
-{
-    b.insert(b.begin() + at, part.begin(), part.end());
-    return b;
-}
-
 // Layouts that common writers produce and Allegro's own reader misreads or
 // never meets, made from plain files (a 12-byte header, "fmt " of 16 bytes
 // at 12, "data" at 36): each plays the samples of the plain file.
@@ -609,7 +652,8 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
 {
     const std::string root = GAME_ASSET_ROOT;
     std::vector<std::string> plains = {root + "/platformer/step.wav", root + "/furball/shoot.wav",
-                                       write_file("m8.wav", make_wav(1, 8, 11025, 77))};
+                                       write_file("m8.wav", make_wav(1, 8, 11025, 77)),
+                                       write_file("s16.wav", make_wav(2, 16, 44100, 77))};
     const bytes list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F'};
     bytes padded_list = list;
     padded_list.push_back(0);
@@ -623,12 +667,37 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
         ended.resize(b.size() + u32_at(b, 40) % 2);
         bytes fmt18 = inserted(b, 36, {0, 0});
         put32(fmt18, 16, 18);
+        // Streamed: the lengths are placeholders, the samples run to the end
+        // of the file, here with all but one byte of a further frame.
+        auto streamed = [&](uint32_t length) {
+            bytes s = b;
+            put32(s, 4, length);
+            put32(s, 40, length);
+            s.resize(s.size() + u16_at(b, 32) - 1, 0x55);
+            return s;
+        };
+        // ID3v1: "TAG", title, artist and album of 30 bytes, year, comment, genre.
+        bytes id3 = {'T', 'A', 'G', 'S', 't', 'e', 'p'};
+        id3.resize(128);
+        memcpy(&id3[93], "2026", 4);
+        id3[127] = 12;
         const std::pair<const char*, bytes> variants[] = {
             {"LIST of 3 bytes and its pad between fmt and data", inserted(b, 36, padded_list)},
             {"LIST of 3 bytes and its pad before fmt", inserted(b, 12, padded_list)},
             {"LIST of 3 bytes and its pad after the data", inserted(ended, ended.size(), padded_list)},
             {"LIST of 3 bytes at the end without its pad", inserted(ended, ended.size(), list)},
+            {"LIST of 3 bytes without its pad between fmt and data", inserted(b, 36, list)},
+            {"LIST of 3 bytes without its pad before fmt", inserted(b, 12, list)},
+            {"the data without its pad, then a LIST", inserted(b, b.size(), padded_list)},
             {"fmt of 18 bytes", fmt18},
+            {"extensible fmt of PCM", extensible(b, pcm_guid, u16_at(b, 34))},
+            {"streamed lengths 0xffffffff", streamed(0xffffffff)},
+            {"streamed lengths 0x7fffffff", streamed(0x7fffffff)},
+            {"streamed lengths 0x7ffff000", streamed(0x7ffff000)},
+            {"an ID3v1 tag after the samples", inserted(ended, ended.size(), id3)},
+            {"a LIST after the data running past the end", inserted(ended, ended.size(), {'L', 'I', 'S', 'T', 9, 0, 0, 0, 'I'})},
+            {"a chunk name without a length after the data", inserted(ended, ended.size(), {'d', 'a', 't', 'a', 0, 0, 0})},
+            {"4 bytes after the last chunk", inserted(ended, ended.size(), {'a', 'b', 'c', 'd'})},
             {"3 bytes after the last chunk", inserted(ended, ended.size(), {1, 2, 3})}};
         for (const auto& v : variants) {
             SCOPED_TRACE(plain + ": " + v.first);
