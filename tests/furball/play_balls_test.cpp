@@ -124,6 +124,30 @@ TEST_F(ball_walk, CourseAndEdgeTable)
     }
 }
 
+TEST_F(ball_walk, NewCourseTakesPhaseSpeedHeadingAndHopHeightFromItsFourDrawsInOrder)
+{
+    // Only ball 0 runs out of phase; the parked balls draw nothing.
+    for (unsigned seed : {3u, 17u, 250u}) {
+        SCOPED_TRACE(seed);
+        park_balls();
+        place_ball(b, 1000, 10, 1000);
+        b->phase = 0;
+        b->phase_speed = 0.1f;
+        srand(seed);
+        update_ballz();
+        const int d[4] = {nth_rand(seed, 0), nth_rand(seed, 1), nth_rand(seed, 2), nth_rand(seed, 3)};
+        const float speed = (d[1] % 256) / 256.0 * 1.5;
+        const float heading = (d[2] % 256) / 256.0 * 2 * M_PI;
+        EXPECT_FLOAT_EQ(b->phase, float((d[0] % 2 + 2) * M_PI));
+        EXPECT_FLOAT_EQ(b->speed, speed);
+        EXPECT_FLOAT_EQ(b->heading, heading);
+        EXPECT_FLOAT_EQ(b->hop_height, (d[3] % 256) / 256.0 * 40 + 10);
+        // The first step of the course already follows the new heading and speed.
+        EXPECT_NEAR(b->x, 1000 + std::cos(heading) * speed, 1e-3);
+        EXPECT_NEAR(b->z, 1000 + std::sin(heading) * speed, 1e-3);
+    }
+}
+
 TEST_F(ball_walk, HopHeightAndTrail)
 {
     place_ball(b, 1000, 10, 1000);

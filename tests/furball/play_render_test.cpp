@@ -1,10 +1,11 @@
 // Rendering under a real GL context: the frame's counter and end-of-game
-// rule, the sky band, the ground cut-off, the scenery and ball culls and the
-// line width.
+// rule, the sky band, the ground cut-off, the scenery and ball culls, the
+// line width and the eyes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "harness.h"
 #include "play_fixture.h"
@@ -249,6 +250,73 @@ TEST_F(world_pass, UltimateHairTrailsAndTheLineWidthAfterTheBalls)
     draw_ballz();
     glGetFloatv(GL_LINE_WIDTH, &width);
     EXPECT_FLOAT_EQ(width, line_width_after_balls);
+}
+
+// The points the eyes of b send to GL, as world positions with their colours,
+// read through GL feedback under a box projection that maps the world one to
+// one onto the window.
+struct fed_point {
+    float world[3], colour[3];
+};
+std::vector<fed_point> eye_points(ball* b)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-320, 320, -240, 240, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    std::vector<GLfloat> fed(1024);
+    glFeedbackBuffer(GLsizei(fed.size()), GL_3D_COLOR, fed.data());
+    glRenderMode(GL_FEEDBACK);
+    draw_eyes(b);
+    const int n = glRenderMode(GL_RENDER);
+    std::vector<fed_point> points;
+    // Each point: its token, window x, y, depth, then RGBA.
+    for (int k = 0; k + 7 < n && fed[k] == GL_POINT_TOKEN; k += 8) {
+        const GLfloat* p = &fed[k + 1];
+        points.push_back({{p[0] - 320, p[1] - 240, (0.5f - p[2]) * 200}, {p[3], p[4], p[5]}});
+    }
+    EXPECT_EQ(int(points.size()) * 8, n) << "only points expected";
+    return points;
+}
+
+TEST_F(world_pass, PupilsSitFurtherOutThanTheEyesInXAndZOnly)
+{
+    // Heading with cos 0.6 and sin 0.8; the ball at (10, 20, 30), scale 2.
+    // Offsets by hand: an ordinary ball's eyes (12 cos, 10, +-8 sin) =
+    // (7.2, 10, +-6.4), pupils (8.64, 10, +-7.68); an ultimate ball's eyes
+    // (1.2 cos, 1.5, +-sin) = (0.72, 1.5, +-0.8), pupils (0.864, 1.5, +-0.96).
+    struct row {
+        const char* what;
+        int ultimate;
+        float eye[3], pupil[3];  // the first eye; the second has z negated
+    } rows[] = {
+        {"ordinary", 0, {7.2f, 10, 6.4f}, {8.64f, 10, 7.68f}},
+        {"ultimate", 1, {0.72f, 1.5f, 0.8f}, {0.864f, 1.5f, 0.96f}},
+    };
+    const float centre[3] = {10, 20, 30}, scale = 2;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ball* b = ballz[0];
+        place_ball(b, centre[0], centre[1], centre[2]);
+        b->scale = scale;
+        b->ultimate = r.ultimate;
+        b->heading = std::atan2(0.8f, 0.6f);
+        glPointSize(5);   // an ordinary ball's size s
+        glLineWidth(12);  // an ultimate ball's s: a quarter of it
+        const std::vector<fed_point> points = eye_points(b);
+        ASSERT_EQ(points.size(), 4u);
+        for (int p = 0; p < 4; p++) {
+            const bool pupil = p >= 2;
+            const float* offset = pupil ? r.pupil : r.eye;
+            const float mirror[3] = {1, 1, p % 2 ? -1.0f : 1.0f};
+            SCOPED_TRACE(p);
+            for (int a = 0; a < 3; a++) {
+                EXPECT_NEAR(points[p].world[a], centre[a] + scale * mirror[a] * offset[a], 1e-3) << a;
+                EXPECT_EQ(points[p].colour[a], pupil ? 0.0f : 1.0f);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -104,6 +104,12 @@ inline float expected_jitter(int draw, float s)
     return (float(draw % 512) / 256.0f - 1.0f) * s;
 }
 
+// The game's one-sided offset, from a known draw: 0 up to below 1 in steps of 1/512.
+inline float expected_unit(int draw)
+{
+    return float(draw % 512) / 512.0f;
+}
+
 // Runs fn after srand(seed) and checks that it took exactly `draws` rand() calls.
 template <class F>
 void expect_draws(unsigned seed, int draws, F fn)

@@ -102,11 +102,10 @@ TEST_F(world_map, HandWorkedBladesOfTwoTexels)
     srand(seed);
     buffer* g = build(colour, height, no_entities(), 1);
     ASSERT_EQ(g->count, 4);
-    auto u = [](int r) { return float(r % 512) / 512.0f; };
-    const float x0 = 0 + 1000.0f * u(d[0]), z0 = 0 + 1000.0f * u(d[1]);
-    const float top0 = 0.1f * 50 + 0.3f * 0 * u(d[2]);
-    const float x1 = 1000 + 1000.0f * u(d[6]), z1 = 0 + 1000.0f * u(d[7]);
-    const float top1 = 0.1f * 20 + 0.3f * top0 * u(d[8]);
+    const float x0 = 0 + 1000.0f * expected_unit(d[0]), z0 = 0 + 1000.0f * expected_unit(d[1]);
+    const float top0 = 0.1f * 50 + 0.3f * 0 * expected_unit(d[2]);
+    const float x1 = 1000 + 1000.0f * expected_unit(d[6]), z1 = 0 + 1000.0f * expected_unit(d[7]);
+    const float top1 = 0.1f * 20 + 0.3f * top0 * expected_unit(d[8]);
     const float expected[4][3] = {{x0, 0, z0}, {x0, top0, z0}, {x1, 0, z1}, {x1, top1, z1}};
     for (int v = 0; v < 4; v++)
         for (int a = 0; a < 3; a++) EXPECT_FLOAT_EQ(g->vertices[v][a], expected[v][a]) << v << a;
@@ -121,6 +120,35 @@ TEST_F(world_map, HandWorkedBladesOfTwoTexels)
         EXPECT_FLOAT_EQ(g->colors[3][a], tip1[a]);
         EXPECT_FLOAT_EQ(g->colors[2][a], tip1[a] * 0.5f);
     }
+}
+
+TEST_F(world_map, ANonSquareMapPlacesItsRowsByItsWidth)
+{
+    // Colour map 2 wide and 3 high: the width sets the cell on both axes, so
+    // texel (i, j) starts at (1000 i, 1000 j) and the grass reaches 3000 deep.
+    // Two blades a texel, column by column, each column from the top; blade n
+    // takes draws 6n (x offset) and 6n + 1 (z offset).
+    const int w = 2, h = 3, blades = 2;
+    std::string colour = plain("c.bmp", w, h, {0, 200, 0}), height = plain("h.bmp", w, h, {0, 0, 0});
+    const unsigned seed = 23;
+    std::vector<int> d(w * h * blades * 6);
+    srand(seed);
+    for (int& v : d) v = rand();
+    srand(seed);
+    buffer* g = build(colour, height, no_entities(), blades);
+    ASSERT_EQ(g->count, w * h * blades * 2);
+    for (int i = 0; i < w; i++)
+        for (int j = 0; j < h; j++)
+            for (int n = 0; n < blades; n++) {
+                const int blade = (i * h + j) * blades + n;
+                const float x = 1000.0f * i + 1000.0f * expected_unit(d[6 * blade]);
+                const float z = 1000.0f * j + 1000.0f * expected_unit(d[6 * blade + 1]);
+                for (int v : {2 * blade, 2 * blade + 1}) {
+                    SCOPED_TRACE(testing::Message() << "texel " << i << "," << j << " vertex " << v);
+                    EXPECT_FLOAT_EQ(g->vertices[v][0], x);
+                    EXPECT_FLOAT_EQ(g->vertices[v][2], z);
+                }
+            }
 }
 
 TEST_F(world_map, DrawsSixPerBladeThreePerEntityPixelAndOneMoreForMostKeys)

@@ -1,12 +1,15 @@
 // Frame rendering under a real OpenGL context (AllegroGL window in a private
-// Xvfb): the aimed shot and the green recolouring of the heap.
+// Xvfb): the aimed shot, the green recolouring of the heap and which
+// textures are loaded flipped.
 #include <GL/gl.h>
 #include <allegro.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -100,6 +103,64 @@ TEST_F(HaysearchRender, LaunchHeightTakesTheTangentOfSinglePrecisionQuarterPi)
     for (const auto& r : rows) {
         launch_shot(320, r.my);
         EXPECT_EQ(shot_vel[1], r.dy) << r.my << ": " << std::hexfloat << shot_vel[1];
+    }
+}
+
+// A texel as text, so that a failure names the colours.
+static std::string rgba_hex(const unsigned char* texel)
+{
+    char s[9];
+    snprintf(s, sizeof s, "%02x%02x%02x%02x", texel[0], texel[1], texel[2], texel[3]);
+    return s;
+}
+
+// The four textures loaded from 4 by 4 pictures with a red top row and a blue
+// bottom row: only the fence is flipped, so its texture row 0 is the
+// picture's bottom row; all four repeat.
+TEST_F(HaysearchRender, OnlyTheFenceTextureIsLoadedFlipped)
+{
+    const std::string dir = make_temp_dir("haysearch_textures");
+    BITMAP* picture = create_bitmap_ex(32, 4, 4);
+    clear_to_color(picture, makeacol32(0, 255, 0, 255));
+    hline(picture, 0, 0, 3, makeacol32(255, 0, 0, 255));
+    hline(picture, 0, 3, 3, makeacol32(0, 0, 255, 255));
+    const struct {
+        const char* file;
+        unsigned int* texture;
+        bool flipped;
+    } rows[] = {{"fencea.tga", &fence_tex, true},
+                {"clouda.tga", &cloud_tex, false},
+                {"introa.tga", &intro_tex, false},
+                {"outroa.tga", &outro_tex, false}};
+    for (const auto& r : rows)
+        ASSERT_EQ(save_tga((dir + "/" + r.file).c_str(), picture, nullptr), 0) << r.file;
+    destroy_bitmap(picture);
+    char* cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    load_textures();
+    ASSERT_EQ(chdir(cwd), 0);
+    free(cwd);
+    remove_tree(dir);
+    const std::string red = "ff0000ff", blue = "0000ffff";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        glBindTexture(GL_TEXTURE_2D, *r.texture);
+        GLint w = 0, h = 0, wrap_s = 0, wrap_t = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        ASSERT_EQ(w, 4);
+        ASSERT_EQ(h, 4);
+        unsigned char texels[4][4][4];
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        for (int x = 0; x < 4; x++) {
+            EXPECT_EQ(rgba_hex(texels[0][x]), r.flipped ? blue : red) << "row 0, column " << x;
+            EXPECT_EQ(rgba_hex(texels[3][x]), r.flipped ? red : blue) << "row 3, column " << x;
+        }
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap_s);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap_t);
+        EXPECT_EQ(wrap_s, GL_REPEAT);
+        EXPECT_EQ(wrap_t, GL_REPEAT);
+        glDeleteTextures(1, r.texture);
     }
 }
 
