@@ -229,10 +229,10 @@ std::string make_silent_home(const std::string& dir)
 }
 
 game_process start_game(const std::string& program, const std::string& cwd,
-                        const std::vector<std::string>& env)
+                        const std::vector<std::string>& env, const game_stdout& out)
 {
     game_process g;
-    g.out_file = cwd + "/.stdout";
+    if (out.fd < 0) g.out_file = cwd + "/.stdout";
     g.err_file = cwd + "/.stderr";
     pid_t pid = fork();
     if (pid < 0) fail("fork failed");
@@ -245,13 +245,16 @@ game_process start_game(const std::string& program, const std::string& cwd,
             else setenv(name.c_str(), value.c_str(), 1);
         }
         int in = open("/dev/null", O_RDONLY);
-        int out = open(g.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out_fd =
+            out.fd >= 0 ? out.fd : open(g.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(g.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(in, 0);
-        dup2(out, 1);
+        dup2(out_fd, 1);
         dup2(err, 2);
-        // Line-buffered stdout so the test sees console lines as they are printed.
-        execlp("stdbuf", "stdbuf", "-oL", "-eL", program.c_str(), (char*)nullptr);
+        if (out.line_buffered)
+            execlp("stdbuf", "stdbuf", "-oL", "-eL", program.c_str(), (char*)nullptr);
+        else
+            execl(program.c_str(), program.c_str(), (char*)nullptr);
         _exit(127);
     }
     g.pid = pid;
