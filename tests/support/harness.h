@@ -15,6 +15,8 @@ struct xvfb {
     std::string display;  // ":N"
 };
 xvfb start_xvfb();
+// Ends the server with SIGTERM, or with SIGKILL when it is still there 5 s
+// later, and reaps it.
 void stop_xvfb(xvfb& x);
 // Ends the server at once with SIGKILL, as a crashed or cut-off one would
 // (DISPLAY stays set: clients still name it).
