@@ -3,8 +3,12 @@
 // session ends or a remote display drops, every program, while it starts and
 // while it runs, ends by itself at once with exit status 1 and one line
 // saying so; which thread meets the loss first is a race, so every case runs
-// several times, each trial a test of its own (they run in parallel).
+// several times, each trial a test of its own (they run in parallel). Nor
+// does a standard output that nobody reads keep a program from ending.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,13 +31,45 @@ enum phase {
     playing,       // play has begun
 };
 
+// Where the program's standard output goes.
+enum output {
+    to_file,          // a file, line-buffered: the test sees each line as it is printed
+    full_pipe,        // a pipe that is never read, by the program's own (full) buffering,
+                      // as a paused `game | less`
+    full_pipe_lines,  // the same line-buffered, as `stdbuf -oL game | less`: the game
+                      // then waits inside printf, holding stdout's lock
+};
+
 struct loss_case {
     const char* program;
     const char* assets;
     const char* loading_line;  // printed while it loads; null: nothing is
     phase when;
+    output out;
     int trial;
 };
+
+// The smallest pipe Linux makes: one page.
+constexpr int pipe_capacity = 4096;
+// "Hit at x y z dist: d" with coordinates inside the walls is about 60 bytes.
+constexpr int longest_play_line = 64;
+
+// Waits until the pipe has less room than a line of play needs (by full
+// buffering it fills at once, with the game's first 4096-byte flush), then a
+// moment more, so that output is pending behind it (the held button shoots on
+// every tick). False when it did not fill.
+bool wait_for_full_pipe(int read_end)
+{
+    for (double waited = 0; waited < start_timeout; waited += 0.05) {
+        int queued = 0;
+        if (ioctl(read_end, FIONREAD, &queued) == 0 && queued > pipe_capacity - longest_play_line) {
+            sleep_seconds(1);
+            return true;
+        }
+        sleep_seconds(0.05);
+    }
+    return false;
+}
 
 // The lines a program wrote to stderr, without ALSA's own complaints about
 // the missing sound card (libasound prints them when Allegro probes it).
@@ -69,8 +105,9 @@ bool wait_for_frame(const std::string& display)
     return false;
 }
 
-// Brings the game to the phase; false when it did not get there.
-bool reach(const loss_case& c, const std::string& display, game_process& g)
+// Brings the game to the phase; false when it did not get there. With its
+// stdout on a pipe (read_end), play is reached when the pipe is full.
+bool reach(const loss_case& c, const std::string& display, game_process& g, int read_end)
 {
     if (c.when == loading)
         return c.loading_line ? wait_for_output(g, c.loading_line, start_timeout)
@@ -91,22 +128,27 @@ bool reach(const loss_case& c, const std::string& display, game_process& g)
         // The furball game: a held mouse button shoots on every play tick,
         // and every shot prints its outcome ("No hit!" or "hit with rdist").
         xdotool(display, {"mousedown", "1"});
-        begun = wait_for_output(g, "hit", start_timeout);
+        begun = c.out == to_file ? wait_for_output(g, "hit", start_timeout)
+                                 : wait_for_full_pipe(read_end);
     }
     xdotool(display, {"keyup", "space"});
     return begun;
 }
 
 const char* const phase_names[] = {"loading", "first_screen", "playing"};
+const char* const output_names[] = {"", "full_pipe", "full_pipe_line_buffered"};
 
 void PrintTo(const loss_case& c, std::ostream* os)
 {
-    *os << c.program << " " << phase_names[c.when] << " trial " << c.trial;
+    *os << c.program << " " << phase_names[c.when] << " ";
+    if (c.out != to_file) *os << output_names[c.out] << " ";
+    *os << "trial " << c.trial;
 }
 
 struct display_loss : ::testing::TestWithParam<loss_case> {
     xvfb x;
     std::string dir;
+    int pipe_ends[2] = {-1, -1};
     void SetUp() override
     {
         x = start_xvfb();
@@ -118,14 +160,23 @@ struct display_loss : ::testing::TestWithParam<loss_case> {
     {
         stop_xvfb(x);
         remove_tree(dir);
+        for (int fd : pipe_ends)
+            if (fd >= 0) close(fd);
     }
 };
 
 TEST_P(display_loss, EndsAtOnceWithOneLine)
 {
     const loss_case& c = GetParam();
-    game_process g = start_game(game_binary(c.program), dir, {"DISPLAY=" + x.display, "HOME=" + dir});
-    ASSERT_TRUE(reach(c, x.display, g)) << read_file(g.err_file);
+    game_stdout out;
+    if (c.out != to_file) {
+        ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+        ASSERT_EQ(fcntl(pipe_ends[1], F_SETPIPE_SZ, pipe_capacity), pipe_capacity);
+        out = {pipe_ends[1], c.out == full_pipe_lines};
+    }
+    game_process g =
+        start_game(game_binary(c.program), dir, {"DISPLAY=" + x.display, "HOME=" + dir}, out);
+    ASSERT_TRUE(reach(c, x.display, g, pipe_ends[0])) << read_file(g.err_file);
     ASSERT_TRUE(game_running(g));
     std::string display = x.display;
     kill_xvfb(x);
@@ -155,17 +206,24 @@ std::vector<loss_case> all_cases()
         {"platform_game", "platformer", nullptr, {loading, first_screen, playing}},
     };
     std::vector<loss_case> cases;
+    auto add = [&cases](const program_phases& p, phase when, output out) {
+        for (int trial = 1; trial <= trials; trial++)
+            cases.push_back({p.program, p.assets, p.loading_line, when, out, trial});
+    };
     for (const program_phases& p : programs)
-        for (phase when : p.phases)
-            for (int trial = 1; trial <= trials; trial++)
-                cases.push_back({p.program, p.assets, p.loading_line, when, trial});
+        for (phase when : p.phases) add(p, when, to_file);
+    // Play of the low-detail furball game prints a line on every tick, enough
+    // to fill a pipe.
+    for (output out : {full_pipe, full_pipe_lines}) add(programs[1], playing, out);
     return cases;
 }
 
 std::string case_name(const ::testing::TestParamInfo<loss_case>& info)
 {
-    return std::string(info.param.program) + "_" + phase_names[info.param.when] + "_" +
-           std::to_string(info.param.trial);
+    const loss_case& c = info.param;
+    std::string name = std::string(c.program) + "_" + phase_names[c.when] + "_";
+    if (c.out != to_file) name += std::string(output_names[c.out]) + "_";
+    return name + std::to_string(c.trial);
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, display_loss, ::testing::ValuesIn(all_cases()), case_name);

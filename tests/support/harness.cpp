@@ -54,6 +54,22 @@ static void track_child(pid_t pid)
     children.push_back(pid);
 }
 
+// Waits up to timeout_seconds for the child to end, then ends it with
+// SIGKILL; either way it is reaped. False when it had to be killed.
+static bool reap_within(pid_t pid, double timeout_seconds, int& status)
+{
+    double end = now_seconds() + timeout_seconds;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (now_seconds() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        sleep_seconds(0.02);
+    }
+    return true;
+}
+
 // Runs argv with extra environment entries; stdout captured into out when
 // given. Returns the exit status (-1000 - signal when killed by one).
 static int run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
@@ -135,7 +151,10 @@ void stop_xvfb(xvfb& x)
 {
     if (x.pid > 0) {
         kill(x.pid, SIGTERM);
-        waitpid(x.pid, nullptr, 0);
+        // A server on a loaded machine has been seen to stay in epoll_wait
+        // after SIGTERM; no test may wait on one for ever.
+        int status;
+        reap_within(x.pid, 5, status);
     }
     x.pid = -1;
     unsetenv("DISPLAY");
@@ -229,10 +248,10 @@ std::string make_silent_home(const std::string& dir)
 }
 
 game_process start_game(const std::string& program, const std::string& cwd,
-                        const std::vector<std::string>& env)
+                        const std::vector<std::string>& env, const game_stdout& out)
 {
     game_process g;
-    g.out_file = cwd + "/.stdout";
+    if (out.fd < 0) g.out_file = cwd + "/.stdout";
     g.err_file = cwd + "/.stderr";
     pid_t pid = fork();
     if (pid < 0) fail("fork failed");
@@ -245,13 +264,16 @@ game_process start_game(const std::string& program, const std::string& cwd,
             else setenv(name.c_str(), value.c_str(), 1);
         }
         int in = open("/dev/null", O_RDONLY);
-        int out = open(g.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out_fd =
+            out.fd >= 0 ? out.fd : open(g.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(g.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(in, 0);
-        dup2(out, 1);
+        dup2(out_fd, 1);
         dup2(err, 2);
-        // Line-buffered stdout so the test sees console lines as they are printed.
-        execlp("stdbuf", "stdbuf", "-oL", "-eL", program.c_str(), (char*)nullptr);
+        if (out.line_buffered)
+            execlp("stdbuf", "stdbuf", "-oL", "-eL", program.c_str(), (char*)nullptr);
+        else
+            execl(program.c_str(), program.c_str(), (char*)nullptr);
         _exit(127);
     }
     g.pid = pid;
@@ -261,20 +283,10 @@ game_process start_game(const std::string& program, const std::string& cwd,
 
 int wait_game(game_process& g, double timeout_seconds)
 {
-    double end = now_seconds() + timeout_seconds;
     int status = 0;
-    for (;;) {
-        pid_t r = waitpid(g.pid, &status, WNOHANG);
-        if (r == g.pid) break;
-        if (now_seconds() > end) {
-            kill(g.pid, SIGKILL);
-            waitpid(g.pid, &status, 0);
-            g.pid = -1;
-            return -2000;
-        }
-        sleep_seconds(0.02);
-    }
+    bool ended = reap_within(g.pid, timeout_seconds, status);
     g.pid = -1;
+    if (!ended) return -2000;
     if (WIFSIGNALED(status)) return -1000 - WTERMSIG(status);
     return WEXITSTATUS(status);
 }

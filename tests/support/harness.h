@@ -15,6 +15,8 @@ struct xvfb {
     std::string display;  // ":N"
 };
 xvfb start_xvfb();
+// Ends the server with SIGTERM, or with SIGKILL when it is still there 5 s
+// later, and reaps it.
 void stop_xvfb(xvfb& x);
 // Ends the server at once with SIGKILL, as a crashed or cut-off one would
 // (DISPLAY stays set: clients still name it).
@@ -39,12 +41,18 @@ std::string make_silent_home(const std::string& dir);
 
 struct game_process {
     pid_t pid = -1;
-    std::string out_file, err_file;  // captured stdout and stderr
+    std::string out_file, err_file;  // captured stdout ("" when given a stdout) and stderr
+};
+// Where a game's standard output goes and how the game buffers it.
+struct game_stdout {
+    int fd = -1;                // -1: into the file out_file
+    bool line_buffered = true;  // through stdbuf -oL, so each line is written as printed;
+                                // false: the program's own buffering (full, off a terminal)
 };
 // Starts program in cwd with extra environment entries ("NAME=value"; DISPLAY
 // and HOME included by the caller when wanted; an entry "NAME=" unsets it).
 game_process start_game(const std::string& program, const std::string& cwd,
-                        const std::vector<std::string>& env);
+                        const std::vector<std::string>& env, const game_stdout& out = {});
 // Waits for the process to end; returns its exit status, or -1000 - signal,
 // or -2000 when it did not end in time (it is then killed).
 int wait_game(game_process& g, double timeout_seconds);
