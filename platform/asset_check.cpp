@@ -111,13 +111,15 @@ int check_tga_data(const unsigned char* d, size_t size, char* why, int why_size)
     return 1;
 }
 
+static bool printable(unsigned char c) { return c >= 32 && c < 127; }
+
 // A chunk name as it stands in the file: printable ASCII as it is, any
 // other byte (and the quote and backslash) as \xNN.
 static const char* chunk_name(const unsigned char* p, char (&out)[17])
 {
     char* o = out;
     for (int i = 0; i < 4; ++i)
-        if (p[i] >= 32 && p[i] < 127 && p[i] != '"' && p[i] != '\\') *o++ = char(p[i]);
+        if (printable(p[i]) && p[i] != '"' && p[i] != '\\') *o++ = char(p[i]);
         else o += snprintf(o, 5, "\\x%02x", p[i]);
     *o = 0;
     return out;
@@ -133,7 +135,7 @@ struct wav_layout {
 // Four printable ASCII characters, as every chunk name is.
 static bool names_a_chunk(const unsigned char* p)
 {
-    return std::all_of(p, p + 4, [](unsigned char c) { return c >= 32 && c < 127; });
+    return std::all_of(p, p + 4, printable);
 }
 
 static bool is_data(const unsigned char* chunk) { return memcmp(chunk, "data", 4) == 0; }
@@ -202,15 +204,16 @@ static int parse_wav(const unsigned char* d, size_t size, wav_layout& w, char* w
     unsigned block_align = 0;
     size_t at = 12;
     while (size - at >= 4) {
-        if (data_chunks && !whole_chunk_at(d, size, at, true)) break;
-        if (size - at < 8) return refuse(why, why_size, "WAV chunk header truncated at byte %zu", at);
         const unsigned char* chunk = d + at;
+        char name[17];
+        if (!whole_chunk_at(d, size, at, data_chunks > 0)) {
+            if (data_chunks) break;
+            if (size - at < 8) return refuse(why, why_size, "WAV chunk header truncated at byte %zu", at);
+            return refuse(why, why_size, "WAV chunk \"%s\" of %u bytes at byte %zu overruns the file",
+                          chunk_name(chunk, name), u32(chunk + 4), at);
+        }
         const unsigned char* body = chunk + 8;
         uint32_t length = u32(chunk + 4);
-        char name[17];
-        if (!whole_chunk_at(d, size, at, data_chunks > 0))
-            return refuse(why, why_size, "WAV chunk \"%s\" of %u bytes at byte %zu overruns the file",
-                          chunk_name(chunk, name), length, at);
         if (memcmp(chunk, "fmt ", 4) == 0 && data_chunks == 0) {
             if (++fmt_chunks > 1) return refuse(why, why_size, "WAV with more than one format chunk");
             if (!check_wav_format(body, length, why, why_size)) return 0;
@@ -219,19 +222,15 @@ static int parse_wav(const unsigned char* d, size_t size, wav_layout& w, char* w
         } else if (is_data(chunk)) {
             if (++data_chunks > 1) return refuse(why, why_size, "WAV with more than one data chunk");
             if (fmt_chunks == 0) return refuse(why, why_size, "WAV data before its format chunk");
-            if (length > size - at - 8) {
-                // Runs past the end: the whole frames up to the end play.
-                length = uint32_t((size - at - 8) / block_align * block_align);
-                if (length == 0) return refuse(why, why_size, "WAV data chunk holds no samples");
-                w.data = at + 8;
-                w.data_length = length;
-                break;
-            }
+            // One that runs past the end plays the whole frames up to the end.
+            const bool runs_past = length > size - at - 8;
+            if (runs_past) length = uint32_t((size - at - 8) / block_align * block_align);
             if (length == 0) return refuse(why, why_size, "WAV data chunk holds no samples");
             if (length % block_align != 0)
                 return refuse(why, why_size, "WAV data of %u bytes is not a whole number of %u-byte frames", length, block_align);
             w.data = at + 8;
             w.data_length = length;
+            if (runs_past) break;
         }
         size_t next = at + 8 + length;
         // A pad byte is zero, and no chunk name starts with one.
