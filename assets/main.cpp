@@ -1,33 +1,43 @@
-// Writes every asset file of every game, one directory per game under the
-// root given as the only argument.
+// Writes the asset files of one game (or of the music layer's tests) into
+// their own directory under the root: asset_generator ROOT NAME writes
+// ROOT/NAME. One set per run, so a build generates only the sets it needs.
 #include <allegro.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "art.h"
 #include "generators.h"
 
+using generator = void (*)(const std::string& dir);
+
+static const std::map<std::string, generator> asset_sets = {
+    {"furball",
+     [](const std::string& dir) {
+         generate_furball_frame_assets(dir);
+         generate_furball_world_assets(dir);
+     }},
+    {"haysearch", generate_haysearch_assets},
+    {"platformer", generate_platformer_assets},
+    {"test_music", generate_test_music},
+};
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s OUTPUT_ROOT\n", argv[0]);
+    auto set = argc == 3 ? asset_sets.find(argv[2]) : asset_sets.end();
+    if (set == asset_sets.end()) {
+        fprintf(stderr, "usage: %s OUTPUT_ROOT furball|haysearch|platformer|test_music\n", argv[0]);
         return 2;
     }
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
         fprintf(stderr, "asset generator: cannot start Allegro\n");
         return 1;
     }
-    std::string root = argv[1];
-    std::string furball = root + "/furball", haysearch = root + "/haysearch",
-                platformer = root + "/platformer", music = root + "/test_music";
-    for (const std::string& d : {furball, haysearch, platformer, music}) make_dirs(d);
-    generate_furball_frame_assets(furball);
-    generate_furball_world_assets(furball);
-    generate_haysearch_assets(haysearch);
-    generate_platformer_assets(platformer);
-    generate_test_music(music);
+    std::string dir = std::string(argv[1]) + "/" + set->first;
+    make_dirs(dir);
+    set->second(dir);
     return 0;
 }
