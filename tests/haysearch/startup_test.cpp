@@ -12,7 +12,7 @@
 
 namespace {
 
-struct startup : ::testing::Test {
+struct haysearch_startup : ::testing::Test {
     void SetUp() override
     {
         // Allegro can start only once in a process: the first test starts
@@ -25,7 +25,7 @@ struct startup : ::testing::Test {
     }
 };
 
-TEST_F(startup, LeavesTheFixedStateTheStrawArraysBlendingAndTextures)
+TEST_F(haysearch_startup, LeavesTheFixedStateTheStrawArraysBlendingAndTextures)
 {
     EXPECT_EQ(gl_integer(GL_SHADE_MODEL), GL_SMOOTH);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
@@ -69,7 +69,7 @@ TEST_F(startup, LeavesTheFixedStateTheStrawArraysBlendingAndTextures)
     }
 }
 
-TEST_F(startup, LeavesTheStartPose)
+TEST_F(haysearch_startup, LeavesTheStartPose)
 {
     EXPECT_EQ(playerx, 20.0f);
     EXPECT_EQ(playery, 0.0f);
@@ -80,7 +80,7 @@ TEST_F(startup, LeavesTheStartPose)
     EXPECT_EQ(in_intro, 1);
 }
 
-TEST_F(startup, CountsThirtyTicksASecond)
+TEST_F(haysearch_startup, CountsThirtyTicksASecond)
 {
     EXPECT_NEAR(ticks_per_second(tim), 30, 4);
 }

@@ -43,7 +43,7 @@ int start_game_once()
     return result;
 }
 
-struct startup : ::testing::Test {
+struct furball_startup : ::testing::Test {
     void SetUp() override { ASSERT_EQ(start_game_once(), 0) << allegro_error; }
 };
 
@@ -88,7 +88,7 @@ bool loops(const voice& v)
     return false;
 }
 
-TEST_F(startup, LeavesTheFixedStateBlendingAndTextures)
+TEST_F(furball_startup, LeavesTheFixedStateBlendingAndTextures)
 {
     expect_fixed_gl_state(expected_fog_start, expected_fog_end);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
@@ -110,7 +110,7 @@ TEST_F(startup, LeavesTheFixedStateBlendingAndTextures)
     for (GLuint texture : {intro, outro, numbers}) EXPECT_TRUE(texture_repeats(texture)) << texture;
 }
 
-TEST_F(startup, LeavesTheStartPose)
+TEST_F(furball_startup, LeavesTheStartPose)
 {
     EXPECT_EQ(playerx, 150.0f);
     EXPECT_EQ(playery, 10.0f);
@@ -120,12 +120,12 @@ TEST_F(startup, LeavesTheStartPose)
     EXPECT_EQ(lookz, 0.0f);
 }
 
-TEST_F(startup, CountsThirtyTicksASecond)
+TEST_F(furball_startup, CountsThirtyTicksASecond)
 {
     EXPECT_NEAR(ticks_per_second(tim), 30, 4);
 }
 
-TEST_F(startup, PlaysTheThemeAloneLoopedAtFullVolumeCentredAtItsOwnSpeed)
+TEST_F(furball_startup, PlaysTheThemeAloneLoopedAtFullVolumeCentredAtItsOwnSpeed)
 {
     const std::vector<voice> voices = playing_voices();
     ASSERT_EQ(voices.size(), 1u) << "only the theme plays at the end of start-up";
@@ -139,7 +139,7 @@ TEST_F(startup, PlaysTheThemeAloneLoopedAtFullVolumeCentredAtItsOwnSpeed)
 
 // A hit draws for its particles first (four draws each), then the slash's
 // speed, then the death cry; nothing more.
-TEST_F(startup, HitDrawsTheSlashSpeedThenTheCryAfterTheParticles)
+TEST_F(furball_startup, HitDrawsTheSlashSpeedThenTheCryAfterTheParticles)
 {
     const int burst = 4 * particles_per_ball;
     const unsigned seed = 2718;
