@@ -1,7 +1,8 @@
 // The whole start-up of a furball program, run once in this process as the
 // program runs it: in a private Xvfb, from the generated assets, its sound
 // into ALSA's silent device. What it leaves in OpenGL, the start pose, the
-// tick rate and the music it starts; then the sounds and draws of a hit.
+// tick rate and the music it starts; then the sounds of Space on the title
+// and in play, and the sounds and draws of a hit.
 // Built once per program; the expected values are each program's own.
 #include <gtest/gtest.h>
 
@@ -135,6 +136,33 @@ TEST_F(furball_startup, PlaysTheThemeAloneLoopedAtFullVolumeCentredAtItsOwnSpeed
     EXPECT_EQ(theme.pan, 128);
     EXPECT_EQ(theme.speed, 1000);
     EXPECT_TRUE(loops(theme));
+}
+
+// Space held from the title on: the first tick plays "you know" alone, the
+// 101st play tick the whistle; each once, at full volume, centred, at its
+// own speed.
+TEST_F(furball_startup, SpaceStartsPlayWithYouKnowAndWhistlesAfterTheCoolDown)
+{
+    auto expect_once_at_its_speed = [](const voice* v) {
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->volume, 255);
+        EXPECT_EQ(v->pan, 128);
+        EXPECT_EQ(v->speed, 1000);
+        EXPECT_FALSE(loops(*v));
+    };
+    key[KEY_SPACE] = 1;
+    timer_proc();
+    std::vector<voice> voices = playing_voices();
+    EXPECT_EQ(game_state, 2);
+    EXPECT_EQ(voices.size(), 2u) << "the theme and \"you know\"";
+    expect_once_at_its_speed(voice_of(voices, youknow));
+    for (int tick = 1; tick <= 100; tick++) {
+        timer_proc();
+        EXPECT_EQ(voice_of(playing_voices(), whistle), nullptr) << "play tick " << tick;
+    }
+    timer_proc();
+    key[KEY_SPACE] = 0;
+    expect_once_at_its_speed(voice_of(playing_voices(), whistle));
 }
 
 // A hit draws for its particles first (four draws each), then the slash's
