@@ -1,8 +1,6 @@
 // The fixed OpenGL state the furball programs set once after their mode:
 // the same in both programs but for the fog distances.
 #pragma once
-#include <gtest/gtest.h>
-
 #include "gl_query.h"
 
 inline void expect_fixed_gl_state(float fog_start_expected, float fog_end_expected)
@@ -23,11 +21,7 @@ inline void expect_fixed_gl_state(float fog_start_expected, float fog_end_expect
     EXPECT_EQ(gl_integer(GL_FOG_MODE), GL_LINEAR);
     EXPECT_EQ(gl_real(GL_FOG_START), fog_start_expected);
     EXPECT_EQ(gl_real(GL_FOG_END), fog_end_expected);
-    const auto fog = gl_reals4(GL_FOG_COLOR);
-    EXPECT_EQ(fog[0], 1.0f);
-    EXPECT_FLOAT_EQ(fog[1], 0.8f);
-    EXPECT_FLOAT_EQ(fog[2], 0.4f);
-    EXPECT_EQ(fog[3], 0.0f);
+    expect_gl_colour(GL_FOG_COLOR, 1.0f, 0.8f, 0.4f, 0.0f);
     EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
     EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
 }

@@ -34,11 +34,7 @@ TEST_F(haysearch_startup, LeavesTheFixedStateTheStrawArraysBlendingAndTextures)
     EXPECT_EQ(gl_real(GL_LINE_WIDTH), 5.0f);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     // A sky blue behind everything.
-    const auto clear = gl_reals4(GL_COLOR_CLEAR_VALUE);
-    EXPECT_FLOAT_EQ(clear[0], 0.4f);
-    EXPECT_FLOAT_EQ(clear[1], 0.6f);
-    EXPECT_FLOAT_EQ(clear[2], 0.8f);
-    EXPECT_EQ(clear[3], 0.0f);
+    expect_gl_colour(GL_COLOR_CLEAR_VALUE, 0.4f, 0.6f, 0.8f, 0.0f);
     // The straws are drawn from the game's own arrays, three floats a
     // vertex and a colour, packed.
     EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
@@ -53,20 +49,10 @@ TEST_F(haysearch_startup, LeavesTheFixedStateTheStrawArraysBlendingAndTextures)
     for (GLenum type : {GL_VERTEX_ARRAY_TYPE, GL_COLOR_ARRAY_TYPE}) EXPECT_EQ(gl_integer(type), GL_FLOAT);
     for (GLenum stride : {GL_VERTEX_ARRAY_STRIDE, GL_COLOR_ARRAY_STRIDE}) EXPECT_EQ(gl_integer(stride), 0);
     // Only fully opaque texels are drawn.
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    EXPECT_EQ(gl_integer(GL_BLEND_SRC), GL_SRC_ALPHA);
-    EXPECT_EQ(gl_integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
-    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
-    EXPECT_EQ(gl_integer(GL_ALPHA_TEST_FUNC), GL_EQUAL);
-    EXPECT_EQ(gl_real(GL_ALPHA_TEST_REF), 1.0f);
+    expect_alpha_blending(GL_EQUAL, 1.0f);
     EXPECT_FALSE(glIsEnabled(GL_FOG));
     // The four pictures, each its own texture, repeating.
-    const unsigned int textures[] = {fence_tex, cloud_tex, intro_tex, outro_tex};
-    for (int i = 0; i < 4; i++) {
-        EXPECT_NE(textures[i], 0u) << i;
-        EXPECT_TRUE(texture_repeats(textures[i])) << i;
-        for (int j = 0; j < i; j++) EXPECT_NE(textures[i], textures[j]) << i << " " << j;
-    }
+    expect_own_repeating_textures({fence_tex, cloud_tex, intro_tex, outro_tex});
 }
 
 TEST_F(haysearch_startup, LeavesTheStartPose)

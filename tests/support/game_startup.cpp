@@ -1,10 +1,12 @@
 #include "game_startup.h"
 
 #include <allegro.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 
 #include "harness.h"
@@ -31,13 +33,20 @@ double ticks_per_second(const std::atomic<int>& tim)
     return (after - before) / std::chrono::duration<double>(clock::now() - from).count();
 }
 
-bool texture_repeats(GLuint texture)
+void expect_own_repeating_textures(std::initializer_list<GLuint> textures)
 {
-    GLint bound = 0, s = 0, t = 0;
+    GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &s);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &t);
+    std::set<GLuint> seen;
+    for (GLuint texture : textures) {
+        EXPECT_NE(texture, 0u) << "a picture did not load";
+        EXPECT_TRUE(seen.insert(texture).second) << "texture " << texture << " twice";
+        GLint s = 0, t = 0;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &s);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &t);
+        EXPECT_EQ(s, GL_REPEAT) << "texture " << texture;
+        EXPECT_EQ(t, GL_REPEAT) << "texture " << texture;
+    }
     glBindTexture(GL_TEXTURE_2D, bound);
-    return s == GL_REPEAT && t == GL_REPEAT;
 }

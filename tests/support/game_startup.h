@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <string>
 
 // Once per process (Allegro starts only once): a private Xvfb that lives
@@ -15,5 +16,5 @@ void enter_game_place(const std::string& game_assets);
 // in which nothing takes from it.
 double ticks_per_second(const std::atomic<int>& tim);
 
-// Whether a texture repeats in both directions.
-bool texture_repeats(GLuint texture);
+// Each picture loaded into a texture of its own that repeats both ways.
+void expect_own_repeating_textures(std::initializer_list<GLuint> textures);

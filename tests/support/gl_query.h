@@ -2,8 +2,7 @@
 // what a game's start-up left there.
 #pragma once
 #include <GL/gl.h>
-
-#include <array>
+#include <gtest/gtest.h>
 
 inline GLint gl_integer(GLenum name)
 {
@@ -19,9 +18,25 @@ inline GLfloat gl_real(GLenum name)
     return v;
 }
 
-inline std::array<GLfloat, 4> gl_reals4(GLenum name)
+// A colour state (the clear colour, the fog colour) against the floats the
+// game passed.
+inline void expect_gl_colour(GLenum name, float r, float g, float b, float a)
 {
-    std::array<GLfloat, 4> v = {-1, -1, -1, -1};
-    glGetFloatv(name, v.data());
-    return v;
+    GLfloat v[4] = {-1, -1, -1, -1};
+    glGetFloatv(name, v);
+    EXPECT_FLOAT_EQ(v[0], r) << name;
+    EXPECT_FLOAT_EQ(v[1], g) << name;
+    EXPECT_FLOAT_EQ(v[2], b) << name;
+    EXPECT_FLOAT_EQ(v[3], a) << name;
+}
+
+// Blending by source alpha under an alpha test, as both 3D games draw.
+inline void expect_alpha_blending(GLenum test_function, float test_reference)
+{
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(gl_integer(GL_BLEND_SRC), GL_SRC_ALPHA);
+    EXPECT_EQ(gl_integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_EQ(gl_integer(GL_ALPHA_TEST_FUNC), GLint(test_function));
+    EXPECT_FLOAT_EQ(gl_real(GL_ALPHA_TEST_REF), test_reference);
 }

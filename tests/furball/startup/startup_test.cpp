@@ -94,21 +94,10 @@ TEST_F(furball_startup, LeavesTheFixedStateBlendingAndTextures)
     expect_fixed_gl_state(expected_fog_start, expected_fog_end);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     // The clear colour is the fog colour.
-    const auto clear = gl_reals4(GL_COLOR_CLEAR_VALUE);
-    EXPECT_EQ(clear[0], 1.0f);
-    EXPECT_FLOAT_EQ(clear[1], 0.8f);
-    EXPECT_FLOAT_EQ(clear[2], 0.4f);
-    EXPECT_EQ(clear[3], 0.0f);
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    EXPECT_EQ(gl_integer(GL_BLEND_SRC), GL_SRC_ALPHA);
-    EXPECT_EQ(gl_integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
-    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
-    EXPECT_EQ(gl_integer(GL_ALPHA_TEST_FUNC), GL_GREATER);
-    EXPECT_FLOAT_EQ(gl_real(GL_ALPHA_TEST_REF), 0.3f);
+    expect_gl_colour(GL_COLOR_CLEAR_VALUE, 1.0f, 0.8f, 0.4f, 0.0f);
+    expect_alpha_blending(GL_GREATER, 0.3f);
     // The three pictures, each its own texture, repeating.
-    EXPECT_TRUE(intro && outro && numbers);
-    EXPECT_TRUE(intro != outro && outro != numbers && intro != numbers);
-    for (GLuint texture : {intro, outro, numbers}) EXPECT_TRUE(texture_repeats(texture)) << texture;
+    expect_own_repeating_textures({intro, outro, numbers});
 }
 
 TEST_F(furball_startup, LeavesTheStartPose)
