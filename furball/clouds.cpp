@@ -70,7 +70,8 @@ buffer* generate_cloud_single(const char* file, int density)
 // The two- and three-view clouds: a cell is filled when it lies inside the
 // front view F, the side view S and, when given, the top view T; its colour
 // is the mean of F's and S's pixels. The box is F's width and height by S's
-// width; a box too large is blamed on the view with its longest side.
+// width; a box too large is blamed on the side view when its width is longer
+// than both of F's sides, else (a tie included) on the front view.
 static buffer* cloud_from_views(BITMAP* front, BITMAP* side, BITMAP* top, int density,
                                 const char* front_file, const char* side_file)
 {

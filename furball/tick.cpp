@@ -105,9 +105,11 @@ static double dot(const double* a, const double* b)
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// The aim is rounded to floats as the camera's; the distances are worked out
-// in double from the stored floats and rounded once, so that a ball near the
-// line or near the 10-unit edge is judged by its true distance.
+// The aim is rounded to floats as the camera's. Each distance is worked out
+// in double from the stored floats and rounded once to a float, and the
+// `< 10` and `< 300` tests compare that float: a ball near the line or near
+// an edge is judged by its distance rounded once, not by the rounding errors
+// of a float-by-float sum.
 void shoot()
 {
     play_once(shot, 1000);

@@ -46,6 +46,10 @@ void set_fixed_gl_state();  // shading, depth test, no culling, line width
 void set_world_arrays();    // clear colour; the straw arrays as client arrays
 void load_textures();       // the four pictures; a missing one ends the program
 void set_alpha_blending();  // blending and the alpha test that passes only alpha 1
+// The whole start-up, from Allegro to the start pose, with the intro music
+// playing and the tick timer counting; -1 when the OpenGL mode cannot be set
+// (the message is shown), else 0.
+int haysearch_start();
 
 void timer();            // the 30 Hz tick counter
 void generate_world();   // straws, target and clouds, from rand

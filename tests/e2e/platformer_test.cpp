@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "music_match.h"
 
 namespace {
 
@@ -189,6 +190,17 @@ TEST_F(platformer_frame, starts_on_the_intro_with_its_hint_and_music_and_ends_on
     const size_t second = 2 * 44100;
     ASSERT_GT(sound.size(), 2 * second) << "the game writes its mixed sound";
     EXPECT_GT(pcm_rms(sound, sound.size() - 2 * second, sound.size()), 300.0);
+    // And it is "intro.mp3" from its beginning, played on as it is.
+    std::vector<float> capture = mono_of(sound);
+    size_t first_sound = 0;
+    while (first_sound < capture.size() && capture[first_sound] == 0) first_sound++;
+    std::vector<float> intro = decoded_mono(r.dir + "/intro.mp3", capture.size() + rate);
+    double best;
+    size_t intro_at = find_start(capture, first_sound > rate / 8 ? first_sound - rate / 8 : 0,
+                                 first_sound + span, intro, best);
+    EXPECT_GT(best, 0.9) << "the intro music is not what plays first";
+    int glitches = 0;
+    EXPECT_EQ(follow(capture, intro_at + 8192, capture.size(), intro, 8192, glitches), capture.size());
 
     EXPECT_EQ(press_esc_and_wait(r), 0) << read_file(r.game.err_file);
     EXPECT_EQ(read_file(r.game.out_file), "tile: 16 16");

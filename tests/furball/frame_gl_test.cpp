@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "fixed_gl_state.h"
 #include "gl_window.h"
 #include "sorvel.h"
 
@@ -45,40 +46,7 @@ TEST(frame, FixedGlState)
     open_gl_window();
     ASSERT_FALSE(HasFatalFailure());
     set_fixed_gl_state();
-    auto integer = [](GLenum e) {
-        GLint v = -1;
-        glGetIntegerv(e, &v);
-        return v;
-    };
-    auto real = [](GLenum e) {
-        GLfloat v = -1;
-        glGetFloatv(e, &v);
-        return v;
-    };
-    EXPECT_EQ(integer(GL_SHADE_MODEL), GL_SMOOTH);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_EQ(integer(GL_DEPTH_FUNC), GL_LESS);
-    EXPECT_EQ(integer(GL_CULL_FACE_MODE), GL_FRONT_AND_BACK);
-    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-    EXPECT_EQ(real(GL_LINE_WIDTH), 12.0f);
-    EXPECT_EQ(real(GL_POINT_SIZE), 26.0f);
-    for (GLenum hint : {GL_LINE_SMOOTH_HINT, GL_POINT_SMOOTH_HINT, GL_PERSPECTIVE_CORRECTION_HINT,
-                        GL_POLYGON_SMOOTH_HINT, GL_FOG_HINT})
-        EXPECT_EQ(integer(hint), GL_FASTEST) << hint;
-    EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
-    EXPECT_FALSE(glIsEnabled(GL_POINT_SMOOTH));
-    EXPECT_TRUE(glIsEnabled(GL_FOG));
-    EXPECT_EQ(integer(GL_FOG_MODE), GL_LINEAR);
-    EXPECT_EQ(real(GL_FOG_START), fog_start);
-    EXPECT_EQ(real(GL_FOG_END), fog_end);
-    GLfloat colour[4];
-    glGetFloatv(GL_FOG_COLOR, colour);
-    EXPECT_EQ(colour[0], 1.0f);
-    EXPECT_FLOAT_EQ(colour[1], 0.8f);
-    EXPECT_FLOAT_EQ(colour[2], 0.4f);
-    EXPECT_EQ(colour[3], 0.0f);
-    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
-    EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
+    expect_fixed_gl_state(1200.0f, 2000.0f);
 }
 
 }  // namespace
