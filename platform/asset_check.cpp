@@ -168,9 +168,10 @@ static int check_wav_format(const unsigned char* body, uint32_t length, char* wh
     unsigned block_align = u16(body + 12);
     const bool extensible = tag == 0xfffe;
     if (extensible) {
-        if (length < 40 || u16(body + 16) < 22)
-            return refuse(why, why_size, "WAV extensible format chunk of %u bytes (40 with 22 of extension needed)",
-                          length);
+        if (length < 40) return refuse(why, why_size, "WAV extensible format chunk of %u bytes (40 needed)", length);
+        if (u16(body + 16) < 22)
+            return refuse(why, why_size, "WAV extensible format chunk with %u bytes of extension (22 needed)",
+                          u16(body + 16));
         const unsigned char* g = body + 24;
         if (memcmp(g, pcm_sub_format, 16) != 0)
             return refuse(why, why_size,

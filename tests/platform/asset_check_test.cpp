@@ -476,6 +476,9 @@ TEST_F(asset_check, wav_refusals_say_what_is_wrong)
     bytes fmt18 = inserted(make_wav(1, 16, 22050, 10), 36, {0, 0});
     put32(fmt18, 16, 18);
     put16(fmt18, 20, 0xfffe);
+    // 40 bytes of extensible format, of which only 20 are extension.
+    bytes extension20 = extensible(make_wav(1, 16, 22050, 10), pcm_guid, 16);
+    put16(extension20, 36, 20);
     bytes streamed_part_frame = make_wav(2, 16, 44100, 0);
     put32(streamed_part_frame, 40, 0xffffffff);
     streamed_part_frame.insert(streamed_part_frame.end(), {1, 2, 3});
@@ -489,7 +492,9 @@ TEST_F(asset_check, wav_refusals_say_what_is_wrong)
         {"12 valid bits in 16", extensible(make_wav(1, 16, 22050, 10), pcm_guid, 12),
          "WAV of 12 valid bits in 16-bit samples"},
         {"extensible format of 18 bytes", fmt18,
-         "WAV extensible format chunk of 18 bytes (40 with 22 of extension needed)"},
+         "WAV extensible format chunk of 18 bytes (40 needed)"},
+        {"extensible format of 40 bytes with 20 of extension", extension20,
+         "WAV extensible format chunk with 20 bytes of extension (22 needed)"},
         {"data of 0 bytes", make_wav(1, 8, 8000, 0), "WAV data chunk holds no samples"},
         {"streamed data of 3 bytes of a 4-byte frame", streamed_part_frame, "WAV data chunk holds no samples"},
         // The byte after "INF" is 1, and neither it nor the 2 after it starts a name.
