@@ -223,15 +223,18 @@ static int parse_wav(const unsigned char* d, size_t size, wav_layout& w, char* w
         } else if (is_data(chunk)) {
             if (++data_chunks > 1) return refuse(why, why_size, "WAV with more than one data chunk");
             if (fmt_chunks == 0) return refuse(why, why_size, "WAV data before its format chunk");
-            // One that runs past the end plays the whole frames up to the end.
-            const bool runs_past = length > size - at - 8;
-            if (runs_past) length = uint32_t((size - at - 8) / block_align * block_align);
+            // A writer that cannot seek back leaves a length that runs past
+            // the end, or both lengths as they stand before any sample (the
+            // RIFF ending at this header, the data empty): the whole frames
+            // up to the end play.
+            const bool streamed = length > size - at - 8 || (length == 0 && u32(d + 4) == at);
+            if (streamed) length = uint32_t((size - at - 8) / block_align * block_align);
             if (length == 0) return refuse(why, why_size, "WAV data chunk holds no samples");
             if (length % block_align != 0)
                 return refuse(why, why_size, "WAV data of %u bytes is not a whole number of %u-byte frames", length, block_align);
             w.data = at + 8;
             w.data_length = length;
-            if (runs_past) break;
+            if (streamed) break;
         }
         size_t next = at + 8 + length;
         // A pad byte is zero, and no chunk name starts with one.

@@ -479,9 +479,14 @@ TEST_F(asset_check, wav_refusals_say_what_is_wrong)
     // 40 bytes of extensible format, of which only 20 are extension.
     bytes extension20 = extensible(make_wav(1, 16, 22050, 10), pcm_guid, 16);
     put16(extension20, 36, 20);
-    bytes streamed_part_frame = make_wav(2, 16, 44100, 0);
+    // A streamed header never rewritten (RIFF length 36, data 0), and one
+    // with a placeholder data length: 3 bytes of a 4-byte frame follow.
+    bytes header_part_frame = inserted(make_wav(2, 16, 44100, 0), 44, {1, 2, 3});
+    bytes streamed_part_frame = header_part_frame;
     put32(streamed_part_frame, 40, 0xffffffff);
-    streamed_part_frame.insert(streamed_part_frame.end(), {1, 2, 3});
+    // Data of 0 bytes, then a LIST of 4 bytes the RIFF length counts.
+    bytes empty_then_list = inserted(make_wav(1, 8, 8000, 0), 44, {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'});
+    put32(empty_then_list, 4, 36 + 12);
     const struct {
         const char* what;
         bytes data;
@@ -496,7 +501,9 @@ TEST_F(asset_check, wav_refusals_say_what_is_wrong)
         {"extensible format of 40 bytes with 20 of extension", extension20,
          "WAV extensible format chunk with 20 bytes of extension (22 needed)"},
         {"data of 0 bytes", make_wav(1, 8, 8000, 0), "WAV data chunk holds no samples"},
+        {"data of 0 bytes, then a chunk", empty_then_list, "WAV data chunk holds no samples"},
         {"streamed data of 3 bytes of a 4-byte frame", streamed_part_frame, "WAV data chunk holds no samples"},
+        {"streamed header, then 3 bytes of a 4-byte frame", header_part_frame, "WAV data chunk holds no samples"},
         // The byte after "INF" is 1, and neither it nor the 2 after it starts a name.
         {"odd chunk followed by no chunk in either place",
          inserted(make_wav(1, 8, 8000, 10), 36, {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F', 1, 2}),
@@ -672,12 +679,13 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
         ended.resize(b.size() + u32_at(b, 40) % 2);
         bytes fmt18 = inserted(b, 36, {0, 0});
         put32(fmt18, 16, 18);
-        // Streamed: the lengths are placeholders, the samples run to the end
-        // of the file, here with all but one byte of a further frame.
-        auto streamed = [&](uint32_t length) {
+        // Streamed: the lengths are placeholders, or as a writer leaves them
+        // before any sample (RIFF 36, data 0); the samples run to the end of
+        // the file, here with all but one byte of a further frame.
+        auto streamed = [&](uint32_t riff_length, uint32_t data_length) {
             bytes s = b;
-            put32(s, 4, length);
-            put32(s, 40, length);
+            put32(s, 4, riff_length);
+            put32(s, 40, data_length);
             s.resize(s.size() + u16_at(b, 32) - 1, 0x55);
             return s;
         };
@@ -696,9 +704,12 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
             {"the data without its pad, then a LIST", inserted(b, b.size(), padded_list)},
             {"fmt of 18 bytes", fmt18},
             {"extensible fmt of PCM", extensible(b, pcm_guid, u16_at(b, 34))},
-            {"streamed lengths 0xffffffff", streamed(0xffffffff)},
-            {"streamed lengths 0x7fffffff", streamed(0x7fffffff)},
-            {"streamed lengths 0x7ffff000", streamed(0x7ffff000)},
+            {"streamed lengths 0xffffffff", streamed(0xffffffff, 0xffffffff)},
+            {"streamed lengths 0x7fffffff", streamed(0x7fffffff, 0x7fffffff)},
+            {"streamed lengths 0x7ffff000", streamed(0x7ffff000, 0x7ffff000)},
+            {"streamed header never rewritten", streamed(36, 0)},
+            // The RIFF length 60 ends at the data chunk's header here.
+            {"extensible streamed header never rewritten", extensible(streamed(36, 0), pcm_guid, u16_at(b, 34))},
             {"an ID3v1 tag after the samples", inserted(ended, ended.size(), id3)},
             {"a LIST after the data running past the end", inserted(ended, ended.size(), {'L', 'I', 'S', 'T', 9, 0, 0, 0, 'I'})},
             {"a chunk name without a length after the data", inserted(ended, ended.size(), {'d', 'a', 't', 'a', 0, 0, 0})},
