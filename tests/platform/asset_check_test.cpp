@@ -507,7 +507,12 @@ TEST_F(asset_check, wav_refusals_say_what_is_wrong)
         // The byte after "INF" is 1, and neither it nor the 2 after it starts a name.
         {"odd chunk followed by no chunk in either place",
          inserted(make_wav(1, 8, 8000, 10), 36, {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F', 1, 2}),
-         "WAV chunk \"LIST\" of 3 bytes at byte 36 lacks its pad byte, and no chunk follows it"},
+         "WAV chunk \"LIST\" of 3 bytes at byte 36 is followed by no chunk, with or without a pad byte"},
+        // The same with a zero pad: the chunk after it is 1, 2, "da" of
+        // "ta", 10, 0 = 0x000a6174 bytes.
+        {"odd chunk and a zero pad followed by no chunk",
+         inserted(make_wav(1, 8, 8000, 10), 36, {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F', 0, 1, 2}),
+         "WAV chunk \"\\x01\\x02da\" of 680308 bytes at byte 48 overruns the file"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -665,10 +670,18 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
     const std::string root = GAME_ASSET_ROOT;
     std::vector<std::string> plains = {root + "/platformer/step.wav", root + "/furball/shoot.wav",
                                        write_file("m8.wav", make_wav(1, 8, 11025, 77)),
-                                       write_file("s16.wav", make_wav(2, 16, 44100, 77))};
+                                       write_file("s16.wav", make_wav(2, 16, 44100, 77)),
+                                       write_file("m16.wav", make_wav(1, 16, 22050, 3000))};
     const bytes list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F'};
     bytes padded_list = list;
     padded_list.push_back(0);
+    const bytes list11 = {'L', 'I', 'S', 'T', 11, 0, 0, 0, 'I', 'N', 'F', 'O', 'c', 'o', 'm', 'm', 'e', 'n', 't'};
+    // A pad byte need not be zero. After a pad of 0x20 the unpadded place
+    // reads " fmt" of 0x1020 bytes, a whole chunk in m16.wav; after a pad of
+    // 'x' it reads "xJUN" of 75 bytes, a whole chunk in every file: the
+    // padded place must win.
+    const bytes space_padded_list11 = inserted(list11, list11.size(), {' '});
+    const bytes list11_x_junk = inserted(list11, list11.size(), {'x', 'J', 'U', 'N', 'K', 0, 0, 0, 0});
     int n = 0;
     for (const std::string& plain : plains) {
         bytes b;
@@ -696,6 +709,9 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
         id3[127] = 12;
         const std::pair<const char*, bytes> variants[] = {
             {"LIST of 3 bytes and its pad between fmt and data", inserted(b, 36, padded_list)},
+            {"LIST of 11 bytes and a pad of 0x20 before fmt", inserted(b, 12, space_padded_list11)},
+            {"LIST of 11 bytes and a pad of 0x20 between fmt and data", inserted(b, 36, space_padded_list11)},
+            {"LIST of 11 bytes and a pad of 'x' before a JUNK of 0 bytes", inserted(b, 12, list11_x_junk)},
             {"LIST of 3 bytes and its pad before fmt", inserted(b, 12, padded_list)},
             {"LIST of 3 bytes and its pad after the data", inserted(ended, ended.size(), padded_list)},
             {"LIST of 3 bytes at the end without its pad", inserted(ended, ended.size(), list)},
@@ -714,7 +730,8 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
             {"a LIST after the data running past the end", inserted(ended, ended.size(), {'L', 'I', 'S', 'T', 9, 0, 0, 0, 'I'})},
             {"a chunk name without a length after the data", inserted(ended, ended.size(), {'d', 'a', 't', 'a', 0, 0, 0})},
             {"4 bytes after the last chunk", inserted(ended, ended.size(), {'a', 'b', 'c', 'd'})},
-            {"3 bytes after the last chunk", inserted(ended, ended.size(), {1, 2, 3})}};
+            {"3 bytes after the last chunk", inserted(ended, ended.size(), {1, 2, 3})},
+            {"3 bytes after the data, the first where a pad byte would be", inserted(b, b.size(), {1, 2, 3})}};
         for (const auto& v : variants) {
             SCOPED_TRACE(plain + ": " + v.first);
             expect_same_sample(write_file("variant" + std::to_string(n++) + ".wav", v.second), plain);
