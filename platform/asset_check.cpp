@@ -156,6 +156,19 @@ static bool chunk_found_at(const unsigned char* d, size_t size, size_t at, bool 
     return whole_chunk_at(d, size, at, data_seen) && names_a_chunk(d + at);
 }
 
+// How well the bytes at `at` read as the next chunk: 0 not at all, 1 as a
+// chunk that leads nowhere, 2 as the end of the file, as the data (what
+// follows it is ignored) or as a chunk followed, with or without its pad
+// byte, by another chunk or the end.
+static int chunk_fit_at(const unsigned char* d, size_t size, size_t at, bool data_seen)
+{
+    if (!chunk_found_at(d, size, at, data_seen)) return 0;
+    if (at == size || is_data(d + at)) return 2;
+    const uint32_t length = u32(d + at + 4);
+    const size_t end = at + 8 + length;
+    return chunk_found_at(d, size, end, data_seen) || (length % 2 && chunk_found_at(d, size, end + 1, data_seen)) ? 2 : 1;
+}
+
 // The PCM sub-format of an extensible format chunk, as its 16 bytes stand.
 static const unsigned char pcm_sub_format[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71};
 
@@ -168,9 +181,10 @@ static int check_wav_format(const unsigned char* body, uint32_t length, char* wh
     unsigned block_align = u16(body + 12);
     const bool extensible = tag == 0xfffe;
     if (extensible) {
-        if (length < 40 || u16(body + 16) < 22)
-            return refuse(why, why_size, "WAV extensible format chunk of %u bytes (40 with 22 of extension needed)",
-                          length);
+        if (length < 40) return refuse(why, why_size, "WAV extensible format chunk of %u bytes (40 needed)", length);
+        if (u16(body + 16) < 22)
+            return refuse(why, why_size, "WAV extensible format chunk with %u bytes of extension (22 needed)",
+                          u16(body + 16));
         const unsigned char* g = body + 24;
         if (memcmp(g, pcm_sub_format, 16) != 0)
             return refuse(why, why_size,
@@ -190,12 +204,13 @@ static int check_wav_format(const unsigned char* body, uint32_t length, char* wh
 }
 
 // WAV as RIFF lays it out: "RIFF", length, "WAVE", then chunks one after
-// another, each odd-length one followed by a pad byte. The samples are the
-// first "data" chunk with the "fmt " before it; what follows the data can
-// change nothing that plays, so bytes there that form no chunk (a tag that
-// a tagger appended) are ignored. Before the data a named chunk must be
-// whole. Some writers leave out a pad byte: when the next chunk starts in
-// its place, that chunk is taken.
+// another, each odd-length one followed by a pad byte of any value. The
+// samples are the first "data" chunk with the "fmt " before it; what follows
+// the data can change nothing that plays, so bytes there that form no chunk
+// (a tag that a tagger appended) are ignored. Before the data a named chunk
+// must be whole. Some writers leave out a pad byte: the chunk in its place is
+// taken only where the padded layout reads as no chunk, or as one that leads
+// nowhere while this one leads on.
 static int parse_wav(const unsigned char* d, size_t size, wav_layout& w, char* why, int why_size)
 {
     if (size < 12 || memcmp(d, "RIFF", 4) != 0 || memcmp(d + 8, "WAVE", 4) != 0)
@@ -222,26 +237,36 @@ static int parse_wav(const unsigned char* d, size_t size, wav_layout& w, char* w
         } else if (is_data(chunk)) {
             if (++data_chunks > 1) return refuse(why, why_size, "WAV with more than one data chunk");
             if (fmt_chunks == 0) return refuse(why, why_size, "WAV data before its format chunk");
-            // One that runs past the end plays the whole frames up to the end.
-            const bool runs_past = length > size - at - 8;
-            if (runs_past) length = uint32_t((size - at - 8) / block_align * block_align);
+            // A writer that cannot seek back leaves a length that runs past
+            // the end, or both lengths as they stand before any sample (the
+            // RIFF ending at this header, the data empty): the whole frames
+            // up to the end play.
+            const bool streamed = length > size - at - 8 || (length == 0 && u32(d + 4) == at);
+            if (streamed) length = uint32_t((size - at - 8) / block_align * block_align);
             if (length == 0) return refuse(why, why_size, "WAV data chunk holds no samples");
             if (length % block_align != 0)
                 return refuse(why, why_size, "WAV data of %u bytes is not a whole number of %u-byte frames", length, block_align);
             w.data = at + 8;
             w.data_length = length;
-            if (runs_past) break;
+            if (streamed) break;
         }
         size_t next = at + 8 + length;
-        // A pad byte is zero, and no chunk name starts with one.
+        // A pad byte may hold any value, so the next chunk is looked for
+        // after it first. Where a writer left the pad out, the bytes there
+        // are a name's last three and a length's first, which can read as a
+        // chunk that leads nowhere; the chunk at once after the body wins
+        // only by reading better. A zero byte is a pad even where no chunk
+        // follows (no name starts with one), so what stands after it is named.
         const bool seen = data_chunks > 0;
-        if (length % 2 && !chunk_found_at(d, size, next, seen)) {
-            if (d[next] == 0 || chunk_found_at(d, size, next + 1, seen)) next += 1;
-            else if (seen) break;
-            else
+        if (length % 2) {
+            const int padded = chunk_fit_at(d, size, next + 1, seen), unpadded = chunk_fit_at(d, size, next, seen);
+            if (padded >= unpadded && (padded > 0 || d[next] == 0)) next += 1;
+            else if (unpadded == 0) {
+                if (seen) break;
                 return refuse(why, why_size,
-                              "WAV chunk \"%s\" of %u bytes at byte %zu lacks its pad byte, and no chunk follows it",
+                              "WAV chunk \"%s\" of %u bytes at byte %zu is followed by no chunk, with or without a pad byte",
                               chunk_name(chunk, name), length, at);
+            }
         }
         at = next;
     }

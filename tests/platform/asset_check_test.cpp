@@ -476,9 +476,17 @@ TEST_F(asset_check, wav_refusals_say_what_is_wrong)
     bytes fmt18 = inserted(make_wav(1, 16, 22050, 10), 36, {0, 0});
     put32(fmt18, 16, 18);
     put16(fmt18, 20, 0xfffe);
-    bytes streamed_part_frame = make_wav(2, 16, 44100, 0);
+    // 40 bytes of extensible format, of which only 20 are extension.
+    bytes extension20 = extensible(make_wav(1, 16, 22050, 10), pcm_guid, 16);
+    put16(extension20, 36, 20);
+    // A streamed header never rewritten (RIFF length 36, data 0), and one
+    // with a placeholder data length: 3 bytes of a 4-byte frame follow.
+    bytes header_part_frame = inserted(make_wav(2, 16, 44100, 0), 44, {1, 2, 3});
+    bytes streamed_part_frame = header_part_frame;
     put32(streamed_part_frame, 40, 0xffffffff);
-    streamed_part_frame.insert(streamed_part_frame.end(), {1, 2, 3});
+    // Data of 0 bytes, then a LIST of 4 bytes the RIFF length counts.
+    bytes empty_then_list = inserted(make_wav(1, 8, 8000, 0), 44, {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'});
+    put32(empty_then_list, 4, 36 + 12);
     const struct {
         const char* what;
         bytes data;
@@ -489,13 +497,22 @@ TEST_F(asset_check, wav_refusals_say_what_is_wrong)
         {"12 valid bits in 16", extensible(make_wav(1, 16, 22050, 10), pcm_guid, 12),
          "WAV of 12 valid bits in 16-bit samples"},
         {"extensible format of 18 bytes", fmt18,
-         "WAV extensible format chunk of 18 bytes (40 with 22 of extension needed)"},
+         "WAV extensible format chunk of 18 bytes (40 needed)"},
+        {"extensible format of 40 bytes with 20 of extension", extension20,
+         "WAV extensible format chunk with 20 bytes of extension (22 needed)"},
         {"data of 0 bytes", make_wav(1, 8, 8000, 0), "WAV data chunk holds no samples"},
+        {"data of 0 bytes, then a chunk", empty_then_list, "WAV data chunk holds no samples"},
         {"streamed data of 3 bytes of a 4-byte frame", streamed_part_frame, "WAV data chunk holds no samples"},
+        {"streamed header, then 3 bytes of a 4-byte frame", header_part_frame, "WAV data chunk holds no samples"},
         // The byte after "INF" is 1, and neither it nor the 2 after it starts a name.
         {"odd chunk followed by no chunk in either place",
          inserted(make_wav(1, 8, 8000, 10), 36, {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F', 1, 2}),
-         "WAV chunk \"LIST\" of 3 bytes at byte 36 lacks its pad byte, and no chunk follows it"},
+         "WAV chunk \"LIST\" of 3 bytes at byte 36 is followed by no chunk, with or without a pad byte"},
+        // The same with a zero pad: the chunk after it is 1, 2, "da" of
+        // "ta", 10, 0 = 0x000a6174 bytes.
+        {"odd chunk and a zero pad followed by no chunk",
+         inserted(make_wav(1, 8, 8000, 10), 36, {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F', 0, 1, 2}),
+         "WAV chunk \"\\x01\\x02da\" of 680308 bytes at byte 48 overruns the file"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -653,10 +670,18 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
     const std::string root = GAME_ASSET_ROOT;
     std::vector<std::string> plains = {root + "/platformer/step.wav", root + "/furball/shoot.wav",
                                        write_file("m8.wav", make_wav(1, 8, 11025, 77)),
-                                       write_file("s16.wav", make_wav(2, 16, 44100, 77))};
+                                       write_file("s16.wav", make_wav(2, 16, 44100, 77)),
+                                       write_file("m16.wav", make_wav(1, 16, 22050, 3000))};
     const bytes list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F'};
     bytes padded_list = list;
     padded_list.push_back(0);
+    const bytes list11 = {'L', 'I', 'S', 'T', 11, 0, 0, 0, 'I', 'N', 'F', 'O', 'c', 'o', 'm', 'm', 'e', 'n', 't'};
+    // A pad byte need not be zero. After a pad of 0x20 the unpadded place
+    // reads " fmt" of 0x1020 bytes, a whole chunk in m16.wav; after a pad of
+    // 'x' it reads "xJUN" of 75 bytes, a whole chunk in every file: the
+    // padded place must win.
+    const bytes space_padded_list11 = inserted(list11, list11.size(), {' '});
+    const bytes list11_x_junk = inserted(list11, list11.size(), {'x', 'J', 'U', 'N', 'K', 0, 0, 0, 0});
     int n = 0;
     for (const std::string& plain : plains) {
         bytes b;
@@ -667,12 +692,13 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
         ended.resize(b.size() + u32_at(b, 40) % 2);
         bytes fmt18 = inserted(b, 36, {0, 0});
         put32(fmt18, 16, 18);
-        // Streamed: the lengths are placeholders, the samples run to the end
-        // of the file, here with all but one byte of a further frame.
-        auto streamed = [&](uint32_t length) {
+        // Streamed: the lengths are placeholders, or as a writer leaves them
+        // before any sample (RIFF 36, data 0); the samples run to the end of
+        // the file, here with all but one byte of a further frame.
+        auto streamed = [&](uint32_t riff_length, uint32_t data_length) {
             bytes s = b;
-            put32(s, 4, length);
-            put32(s, 40, length);
+            put32(s, 4, riff_length);
+            put32(s, 40, data_length);
             s.resize(s.size() + u16_at(b, 32) - 1, 0x55);
             return s;
         };
@@ -683,6 +709,9 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
         id3[127] = 12;
         const std::pair<const char*, bytes> variants[] = {
             {"LIST of 3 bytes and its pad between fmt and data", inserted(b, 36, padded_list)},
+            {"LIST of 11 bytes and a pad of 0x20 before fmt", inserted(b, 12, space_padded_list11)},
+            {"LIST of 11 bytes and a pad of 0x20 between fmt and data", inserted(b, 36, space_padded_list11)},
+            {"LIST of 11 bytes and a pad of 'x' before a JUNK of 0 bytes", inserted(b, 12, list11_x_junk)},
             {"LIST of 3 bytes and its pad before fmt", inserted(b, 12, padded_list)},
             {"LIST of 3 bytes and its pad after the data", inserted(ended, ended.size(), padded_list)},
             {"LIST of 3 bytes at the end without its pad", inserted(ended, ended.size(), list)},
@@ -691,14 +720,18 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
             {"the data without its pad, then a LIST", inserted(b, b.size(), padded_list)},
             {"fmt of 18 bytes", fmt18},
             {"extensible fmt of PCM", extensible(b, pcm_guid, u16_at(b, 34))},
-            {"streamed lengths 0xffffffff", streamed(0xffffffff)},
-            {"streamed lengths 0x7fffffff", streamed(0x7fffffff)},
-            {"streamed lengths 0x7ffff000", streamed(0x7ffff000)},
+            {"streamed lengths 0xffffffff", streamed(0xffffffff, 0xffffffff)},
+            {"streamed lengths 0x7fffffff", streamed(0x7fffffff, 0x7fffffff)},
+            {"streamed lengths 0x7ffff000", streamed(0x7ffff000, 0x7ffff000)},
+            {"streamed header never rewritten", streamed(36, 0)},
+            // The RIFF length 60 ends at the data chunk's header here.
+            {"extensible streamed header never rewritten", extensible(streamed(36, 0), pcm_guid, u16_at(b, 34))},
             {"an ID3v1 tag after the samples", inserted(ended, ended.size(), id3)},
             {"a LIST after the data running past the end", inserted(ended, ended.size(), {'L', 'I', 'S', 'T', 9, 0, 0, 0, 'I'})},
             {"a chunk name without a length after the data", inserted(ended, ended.size(), {'d', 'a', 't', 'a', 0, 0, 0})},
             {"4 bytes after the last chunk", inserted(ended, ended.size(), {'a', 'b', 'c', 'd'})},
-            {"3 bytes after the last chunk", inserted(ended, ended.size(), {1, 2, 3})}};
+            {"3 bytes after the last chunk", inserted(ended, ended.size(), {1, 2, 3})},
+            {"3 bytes after the data, the first where a pad byte would be", inserted(b, b.size(), {1, 2, 3})}};
         for (const auto& v : variants) {
             SCOPED_TRACE(plain + ": " + v.first);
             expect_same_sample(write_file("variant" + std::to_string(n++) + ".wav", v.second), plain);
