@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -38,12 +39,21 @@ static void fail(const std::string& what)
 // is killed when the test program ends.
 static std::vector<pid_t> children;
 
+// waitpid, again when a signal interrupts it.
+static pid_t wait_child(pid_t pid, int* status, int options)
+{
+    pid_t r;
+    do r = waitpid(pid, status, options);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
 static void kill_children()
 {
     for (pid_t pid : children) {
-        if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (wait_child(pid, nullptr, WNOHANG) == 0) {
             kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+            wait_child(pid, nullptr, 0);
         }
     }
 }
@@ -54,20 +64,27 @@ static void track_child(pid_t pid)
     children.push_back(pid);
 }
 
+enum class reaped { ended, killed, no_child };
+
 // Waits up to timeout_seconds for the child to end, then ends it with
-// SIGKILL; either way it is reaped. False when it had to be killed.
-static bool reap_within(pid_t pid, double timeout_seconds, int& status)
+// SIGKILL; either way it is reaped. When pid is no child left to wait for
+// (already reaped), nothing is killed: the number may be another process's
+// by now.
+static reaped reap_within(pid_t pid, double timeout_seconds, int& status)
 {
+    // waitpid and kill would take 0 and -1 for whole groups of processes.
+    if (pid <= 0) return reaped::no_child;
     double end = now_seconds() + timeout_seconds;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (now_seconds() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return false;
-        }
+    for (;;) {
+        pid_t r = wait_child(pid, &status, WNOHANG);
+        if (r < 0) return reaped::no_child;
+        if (r == pid) return reaped::ended;
+        if (now_seconds() > end) break;
         sleep_seconds(0.02);
     }
-    return true;
+    // Not reaped yet, so the number is still this child's.
+    kill(pid, SIGKILL);
+    return wait_child(pid, &status, 0) == pid ? reaped::killed : reaped::no_child;
 }
 
 // Runs argv with extra environment entries; stdout captured into out when
@@ -107,7 +124,7 @@ static int run_command(const std::vector<std::string>& argv, const std::vector<s
         close(pipefd[0]);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    wait_child(pid, &status, 0);
     if (WIFSIGNALED(status)) return -1000 - WTERMSIG(status);
     return WEXITSTATUS(status);
 }
@@ -136,7 +153,7 @@ xvfb start_xvfb()
     close(fds[0]);
     if (number.empty()) {
         kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        wait_child(pid, nullptr, 0);
         fail("Xvfb did not start");
     }
     xvfb x;
@@ -162,8 +179,11 @@ void stop_xvfb(xvfb& x)
 
 void kill_xvfb(xvfb& x)
 {
-    kill(x.pid, SIGKILL);
-    waitpid(x.pid, nullptr, 0);
+    // A server already ended has pid -1, which kill would take for every process.
+    if (x.pid > 0) {
+        kill(x.pid, SIGKILL);
+        wait_child(x.pid, nullptr, 0);
+    }
     x.pid = -1;
     // Its socket and lock file stay: the next server on the number takes them
     // over (a lock of a dead process counts as stale), and removing them here
@@ -284,9 +304,10 @@ game_process start_game(const std::string& program, const std::string& cwd,
 int wait_game(game_process& g, double timeout_seconds)
 {
     int status = 0;
-    bool ended = reap_within(g.pid, timeout_seconds, status);
+    reaped r = reap_within(g.pid, timeout_seconds, status);
     g.pid = -1;
-    if (!ended) return -2000;
+    if (r == reaped::no_child) return -3000;
+    if (r == reaped::killed) return -2000;
     if (WIFSIGNALED(status)) return -1000 - WTERMSIG(status);
     return WEXITSTATUS(status);
 }
@@ -294,8 +315,10 @@ int wait_game(game_process& g, double timeout_seconds)
 bool game_running(const game_process& g)
 {
     if (g.pid <= 0) return false;
-    int status;
-    return waitpid(g.pid, &status, WNOHANG) == 0;
+    // WNOWAIT leaves an ended child unreaped, with its status.
+    siginfo_t info = {};
+    return waitid(P_PID, id_t(g.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 std::string read_file(const std::string& path)

@@ -54,8 +54,11 @@ struct game_stdout {
 game_process start_game(const std::string& program, const std::string& cwd,
                         const std::vector<std::string>& env, const game_stdout& out = {});
 // Waits for the process to end; returns its exit status, or -1000 - signal,
-// or -2000 when it did not end in time (it is then killed).
+// or -2000 when it did not end in time (it is then killed), or -3000 when it
+// is no child left to wait for (already reaped).
 int wait_game(game_process& g, double timeout_seconds);
+// True while the process has not ended; it is not reaped, so a later
+// wait_game still gets its status.
 bool game_running(const game_process& g);
 std::string read_file(const std::string& path);
 // Waits until the captured stdout contains text; false on timeout.
