@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -290,10 +291,12 @@ game_process start_game(const std::string& program, const std::string& cwd,
         dup2(in, 0);
         dup2(out_fd, 1);
         dup2(err, 2);
-        if (out.line_buffered)
-            execlp("stdbuf", "stdbuf", "-oL", "-eL", program.c_str(), (char*)nullptr);
-        else
+        if (out.buffering) {
+            std::string mode = std::string("-o") + out.buffering;
+            execlp("stdbuf", "stdbuf", mode.c_str(), "-eL", program.c_str(), (char*)nullptr);
+        } else {
             execl(program.c_str(), program.c_str(), (char*)nullptr);
+        }
         _exit(127);
     }
     g.pid = pid;
@@ -319,6 +322,64 @@ bool game_running(const game_process& g)
     siginfo_t info = {};
     return waitid(P_PID, id_t(g.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == 0;
+}
+
+// A line of /proc/<pid>/maps.
+struct mapping {
+    uintptr_t start = 0, end = 0, offset = 0;  // offset: in the file mapped
+    std::string path;
+};
+
+static std::vector<mapping> mappings(const std::string& pid)
+{
+    std::vector<mapping> all;
+    std::ifstream in("/proc/" + pid + "/maps");
+    for (std::string line; std::getline(in, line);) {
+        mapping m;
+        char path[4096] = "";
+        if (sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %*s %" SCNxPTR " %*s %*s %4095s",
+                   &m.start, &m.end, &m.offset, path) >= 3) {
+            m.path = path;
+            all.push_back(m);
+        }
+    }
+    return all;
+}
+
+// The address in process pid of what lies at addr here, inside a file both
+// have loaded; 0 when it has not.
+static uintptr_t same_place(pid_t pid, uintptr_t addr)
+{
+    std::string file;
+    for (const mapping& m : mappings("self"))
+        if (m.start <= addr && addr < m.end) file = m.path;
+    auto loaded_at = [&file](const std::string& of) -> uintptr_t {
+        for (const mapping& m : mappings(of))
+            if (m.path == file && m.offset == 0) return m.start;
+        return 0;
+    };
+    uintptr_t ours = loaded_at("self"), theirs = loaded_at(std::to_string(pid));
+    return file.empty() || !ours || !theirs ? 0 : theirs + (addr - ours);
+}
+
+std::string held_output(const game_process& g)
+{
+    if (g.pid <= 0) return "";
+    // Its stdout lies in its libc, the same file as this process's; stdio
+    // keeps what it has not written yet from _IO_write_base up to
+    // _IO_write_ptr (what __fpending counts).
+    uintptr_t at = same_place(g.pid, reinterpret_cast<uintptr_t>(stdout));
+    int mem = open(("/proc/" + std::to_string(g.pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    std::string held;
+    FILE f;
+    if (at && mem >= 0 && pread(mem, &f, sizeof f, off_t(at)) == ssize_t(sizeof f) &&
+        f._IO_write_ptr > f._IO_write_base) {
+        held.resize(size_t(f._IO_write_ptr - f._IO_write_base));
+        off_t from = off_t(reinterpret_cast<uintptr_t>(f._IO_write_base));
+        if (pread(mem, held.data(), held.size(), from) != ssize_t(held.size())) held.clear();
+    }
+    if (mem >= 0) close(mem);
+    return held;
 }
 
 std::string read_file(const std::string& path)
