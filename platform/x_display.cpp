@@ -2,7 +2,11 @@
 
 #include <allegro.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <stdio_ext.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,13 +14,31 @@
 #include <cstdio>
 #include <cstdlib>
 
-// True when fd takes a write of up to a page now, without waiting and
-// without SIGPIPE: on a pipe POLLOUT means a free slot, and a slot holds a
-// page; a pipe nobody can read any more also reports POLLERR.
+// True when poll says fd takes more now, without SIGPIPE: on a pipe that is a
+// free page; a pipe nobody can read any more reports POLLERR instead.
 static bool writable_now(int fd)
 {
     pollfd p = {fd, POLLOUT, 0};
     return poll(&p, 1, 0) == 1 && p.revents == POLLOUT;
+}
+
+// True when all that stdout's buffer holds can be written now without
+// waiting on a reader (the caller holds stdout's lock). A regular file has no
+// reader. A pipe, when all of it fits into the pipe's size less what it
+// holds; poll says only that a page is free (and partly filled pages make the
+// true room smaller still). Elsewhere, as on a terminal or a socket, the room
+// cannot be known and poll's word is taken: a terminal stopped by Ctrl-S says
+// no.
+static bool stdout_takes_its_buffer()
+{
+    size_t pending = __fpending(stdout);
+    struct stat s;
+    if (pending == 0 || fstat(1, &s) != 0) return false;
+    if (S_ISREG(s.st_mode)) return true;
+    if (!writable_now(1)) return false;
+    if (!S_ISFIFO(s.st_mode)) return true;
+    int size = fcntl(1, F_GETPIPE_SZ), queued = 0;
+    return size > 0 && ioctl(1, FIONREAD, &queued) == 0 && pending <= size_t(size - queued);
 }
 
 // Xlib's own reaction to a lost server is exit(1), and the exit handlers then
@@ -32,9 +54,9 @@ static bool writable_now(int fd)
 // PIPE_BUF, it goes whole); then what stdout still holds, when this thread
 // gets stdout's lock at once (another may hold it, stuck writing into that
 // pipe; held here, it keeps the other threads from filling the pipe between
-// the poll and the flush) and stdout can take stdio's buffer, a page on a
-// pipe. Otherwise that is dropped. O_NONBLOCK is no way out: the open file
-// is shared with the shell and other processes.
+// the check and the flush) and stdout can take all of it at once. Otherwise
+// that is dropped. O_NONBLOCK is no way out: the open file is shared with the
+// shell and other processes.
 static int display_lost(Display* d)
 {
     static std::atomic_flag ending = ATOMIC_FLAG_INIT;
@@ -48,7 +70,7 @@ static int display_lost(Display* d)
         // Nowhere left to say it; the exit status still tells.
     }
     if (ftrylockfile(stdout) == 0) {
-        if (writable_now(1)) fflush_unlocked(stdout);
+        if (stdout_takes_its_buffer()) fflush_unlocked(stdout);
         funlockfile(stdout);
     }
     _exit(1);

@@ -31,4 +31,27 @@ TEST(stop_xvfb, EndsAServerThatStaysAfterSigterm)
     EXPECT_EQ(errno, ECHILD) << "the server was left unreaped";
 }
 
+// A game that has ended is seen so without being reaped: wait_game still
+// gets its exit status.
+TEST(game_running, LeavesTheStatusToWaitGame)
+{
+    std::string dir = make_temp_dir("harness");
+    game_process g = start_game("/bin/false", dir, {});
+    for (int i = 0; i < 400 && game_running(g); i++) sleep_seconds(0.05);
+    EXPECT_FALSE(game_running(g));
+    EXPECT_EQ(wait_game(g, 5), 1);
+    remove_tree(dir);
+}
+
+// A child already reaped elsewhere is reported as such, not waited on and
+// killed: its number may be another process's by then.
+TEST(wait_game, ReportsAChildAlreadyReaped)
+{
+    std::string dir = make_temp_dir("harness");
+    game_process g = start_game("/bin/true", dir, {});
+    ASSERT_EQ(waitpid(g.pid, nullptr, 0), g.pid);
+    EXPECT_EQ(wait_game(g, 1), -3000);
+    remove_tree(dir);
+}
+
 }  // namespace

@@ -4,7 +4,8 @@
 // while it runs, ends by itself at once with exit status 1 and one line
 // saying so; which thread meets the loss first is a race, so every case runs
 // several times, each trial a test of its own (they run in parallel). Nor
-// does a standard output that nobody reads keep a program from ending.
+// does a standard output that nobody reads keep a program from ending,
+// whatever its buffer holds: that is written whole when it fits, or not at all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -38,6 +39,34 @@ enum output {
                       // as a paused `game | less`
     full_pipe_lines,  // the same line-buffered, as `stdbuf -oL game | less`: the game
                       // then waits inside printf, holding stdout's lock
+    // In a buffer of 64 KiB (`stdbuf -o 65536`) the game holds more than a
+    // page, none of it written yet, when the display goes:
+    big_buffer_page_free,  // a pipe of two pages, never read, one of them free: poll
+                           // says a page fits, all of it would not
+    big_buffer_pipe_room,  // an empty pipe of 64 KiB, which takes all of it
+    big_buffer_file,       // a file
+};
+
+// How the test sets up each kind of output.
+struct output_setup {
+    const char* name;
+    int pipe_size;          // 0: a file
+    int filled;             // bytes the test puts into the pipe first
+    const char* buffering;  // stdbuf's -o mode; null: the program's own
+    bool takes_held;        // with a big buffer: all that the game holds at the end
+                            // must arrive (false: none of it)
+};
+
+// The smallest pipe Linux makes: one page.
+constexpr int page = 4096;
+
+const output_setup setups[] = {
+    {"", 0, 0, "L", false},
+    {"full_pipe", page, 0, nullptr, false},
+    {"full_pipe_line_buffered", page, 0, "L", false},
+    {"big_buffer_one_page_free", 2 * page, page, "65536", false},
+    {"big_buffer_roomy_pipe", 16 * page, 0, "65536", true},
+    {"big_buffer_file", 0, 0, "65536", true},
 };
 
 struct loss_case {
@@ -49,10 +78,26 @@ struct loss_case {
     int trial;
 };
 
-// The smallest pipe Linux makes: one page.
-constexpr int pipe_capacity = 4096;
 // "Hit at x y z dist: d" with coordinates inside the walls is about 60 bytes.
 constexpr int longest_play_line = 64;
+
+// The bytes waiting in the pipe; -1 when that cannot be told.
+int queued_bytes(int read_end)
+{
+    int queued = 0;
+    return ioctl(read_end, FIONREAD, &queued) == 0 ? queued : -1;
+}
+
+// All that the pipe holds, read without waiting for more.
+std::string read_queued(int read_end)
+{
+    std::string bytes(std::max(queued_bytes(read_end), 0), '\0');
+    size_t got = 0;
+    for (ssize_t n; got < bytes.size() && (n = read(read_end, &bytes[got], bytes.size() - got)) > 0;)
+        got += size_t(n);
+    bytes.resize(got);
+    return bytes;
+}
 
 // Waits until the pipe has less room than a line of play needs (by full
 // buffering it fills at once, with the game's first 4096-byte flush), then a
@@ -61,14 +106,25 @@ constexpr int longest_play_line = 64;
 bool wait_for_full_pipe(int read_end)
 {
     for (double waited = 0; waited < start_timeout; waited += 0.05) {
-        int queued = 0;
-        if (ioctl(read_end, FIONREAD, &queued) == 0 && queued > pipe_capacity - longest_play_line) {
+        if (queued_bytes(read_end) > page - longest_play_line) {
             sleep_seconds(1);
             return true;
         }
         sleep_seconds(0.05);
     }
     return false;
+}
+
+// Waits until the game holds more than a page in its stdout buffer (each
+// play tick adds a line), then returns what it holds; "" when it did not.
+std::string wait_for_held_page(const game_process& g)
+{
+    for (double waited = 0; waited < start_timeout; waited += 0.1) {
+        std::string held = held_output(g);
+        if (held.size() > page) return held;
+        sleep_seconds(0.1);
+    }
+    return "";
 }
 
 // The lines a program wrote to stderr, without ALSA's own complaints about
@@ -106,8 +162,11 @@ bool wait_for_frame(const std::string& display)
 }
 
 // Brings the game to the phase; false when it did not get there. With its
-// stdout on a pipe (read_end), play is reached when the pipe is full.
-bool reach(const loss_case& c, const std::string& display, game_process& g, int read_end)
+// stdout on a pipe (read_end), play is reached when the pipe is full; with a
+// big buffer, when more than a page is held, none of it written yet (held:
+// what it holds then).
+bool reach(const loss_case& c, const std::string& display, game_process& g, int read_end,
+           std::string& held)
 {
     if (c.when == loading)
         return c.loading_line ? wait_for_output(g, c.loading_line, start_timeout)
@@ -128,20 +187,27 @@ bool reach(const loss_case& c, const std::string& display, game_process& g, int 
         // The furball game: a held mouse button shoots on every play tick,
         // and every shot prints its outcome ("No hit!" or "hit with rdist").
         xdotool(display, {"mousedown", "1"});
-        begun = c.out == to_file ? wait_for_output(g, "hit", start_timeout)
-                                 : wait_for_full_pipe(read_end);
+        const output_setup& s = setups[c.out];
+        if (c.out == to_file) {
+            begun = wait_for_output(g, "hit", start_timeout);
+        } else if (c.out >= big_buffer_page_free) {
+            held = wait_for_held_page(g);
+            begun = !held.empty() &&
+                    (s.pipe_size ? queued_bytes(read_end) == s.filled : read_file(g.out_file).empty());
+        } else {
+            begun = wait_for_full_pipe(read_end);
+        }
     }
     xdotool(display, {"keyup", "space"});
     return begun;
 }
 
 const char* const phase_names[] = {"loading", "first_screen", "playing"};
-const char* const output_names[] = {"", "full_pipe", "full_pipe_line_buffered"};
 
 void PrintTo(const loss_case& c, std::ostream* os)
 {
     *os << c.program << " " << phase_names[c.when] << " ";
-    if (c.out != to_file) *os << output_names[c.out] << " ";
+    if (c.out != to_file) *os << setups[c.out].name << " ";
     *os << "trial " << c.trial;
 }
 
@@ -168,15 +234,18 @@ struct display_loss : ::testing::TestWithParam<loss_case> {
 TEST_P(display_loss, EndsAtOnceWithOneLine)
 {
     const loss_case& c = GetParam();
-    game_stdout out;
-    if (c.out != to_file) {
+    const output_setup& s = setups[c.out];
+    game_stdout out = {-1, s.buffering};
+    if (s.pipe_size) {
         ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
-        ASSERT_EQ(fcntl(pipe_ends[1], F_SETPIPE_SZ, pipe_capacity), pipe_capacity);
-        out = {pipe_ends[1], c.out == full_pipe_lines};
+        ASSERT_EQ(fcntl(pipe_ends[1], F_SETPIPE_SZ, s.pipe_size), s.pipe_size);
+        ASSERT_EQ(write(pipe_ends[1], std::string(s.filled, 'x').data(), s.filled), s.filled);
+        out.fd = pipe_ends[1];
     }
     game_process g =
         start_game(game_binary(c.program), dir, {"DISPLAY=" + x.display, "HOME=" + dir}, out);
-    ASSERT_TRUE(reach(c, x.display, g, pipe_ends[0])) << read_file(g.err_file);
+    std::string held;
+    ASSERT_TRUE(reach(c, x.display, g, pipe_ends[0], held)) << read_file(g.err_file);
     ASSERT_TRUE(game_running(g));
     std::string display = x.display;
     kill_xvfb(x);
@@ -187,6 +256,16 @@ TEST_P(display_loss, EndsAtOnceWithOneLine)
     std::string line = std::string(c.program) + ": the connection to the X display \"" + display +
                        "\" was lost";
     EXPECT_EQ(own_lines(read_file(g.err_file)), std::vector<std::string>{line});
+    if (!held.empty()) {
+        // What it held then is the start of what it held at the end.
+        std::string arrived = s.pipe_size ? read_queued(pipe_ends[0]).substr(s.filled)
+                                          : read_file(g.out_file);
+        if (s.takes_held)
+            EXPECT_TRUE(arrived.compare(0, held.size(), held) == 0)
+                << arrived.size() << " bytes arrived, " << held.size() << " were held";
+        else
+            EXPECT_TRUE(arrived.empty()) << arrived.size() << " bytes of a flush that would wait";
+    }
     printf("ended %.3f s after the X server was killed\n", seconds);
 }
 
@@ -213,8 +292,10 @@ std::vector<loss_case> all_cases()
     for (const program_phases& p : programs)
         for (phase when : p.phases) add(p, when, to_file);
     // Play of the low-detail furball game prints a line on every tick, enough
-    // to fill a pipe.
-    for (output out : {full_pipe, full_pipe_lines}) add(programs[1], playing, out);
+    // to fill a pipe or a page of a buffer.
+    for (output out : {full_pipe, full_pipe_lines, big_buffer_page_free, big_buffer_pipe_room,
+                       big_buffer_file})
+        add(programs[1], playing, out);
     return cases;
 }
 
@@ -222,7 +303,7 @@ std::string case_name(const ::testing::TestParamInfo<loss_case>& info)
 {
     const loss_case& c = info.param;
     std::string name = std::string(c.program) + "_" + phase_names[c.when] + "_";
-    if (c.out != to_file) name += std::string(output_names[c.out]) + "_";
+    if (c.out != to_file) name += std::string(setups[c.out].name) + "_";
     return name + std::to_string(c.trial);
 }
 

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,12 +40,21 @@ static void fail(const std::string& what)
 // is killed when the test program ends.
 static std::vector<pid_t> children;
 
+// waitpid, again when a signal interrupts it.
+static pid_t wait_child(pid_t pid, int* status, int options)
+{
+    pid_t r;
+    do r = waitpid(pid, status, options);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
 static void kill_children()
 {
     for (pid_t pid : children) {
-        if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (wait_child(pid, nullptr, WNOHANG) == 0) {
             kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+            wait_child(pid, nullptr, 0);
         }
     }
 }
@@ -54,20 +65,27 @@ static void track_child(pid_t pid)
     children.push_back(pid);
 }
 
+enum class reaped { ended, killed, no_child };
+
 // Waits up to timeout_seconds for the child to end, then ends it with
-// SIGKILL; either way it is reaped. False when it had to be killed.
-static bool reap_within(pid_t pid, double timeout_seconds, int& status)
+// SIGKILL; either way it is reaped. When pid is no child left to wait for
+// (already reaped), nothing is killed: the number may be another process's
+// by now.
+static reaped reap_within(pid_t pid, double timeout_seconds, int& status)
 {
+    // waitpid and kill would take 0 and -1 for whole groups of processes.
+    if (pid <= 0) return reaped::no_child;
     double end = now_seconds() + timeout_seconds;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (now_seconds() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return false;
-        }
+    for (;;) {
+        pid_t r = wait_child(pid, &status, WNOHANG);
+        if (r < 0) return reaped::no_child;
+        if (r == pid) return reaped::ended;
+        if (now_seconds() > end) break;
         sleep_seconds(0.02);
     }
-    return true;
+    // Not reaped yet, so the number is still this child's.
+    kill(pid, SIGKILL);
+    return wait_child(pid, &status, 0) == pid ? reaped::killed : reaped::no_child;
 }
 
 // Runs argv with extra environment entries; stdout captured into out when
@@ -107,7 +125,7 @@ static int run_command(const std::vector<std::string>& argv, const std::vector<s
         close(pipefd[0]);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    wait_child(pid, &status, 0);
     if (WIFSIGNALED(status)) return -1000 - WTERMSIG(status);
     return WEXITSTATUS(status);
 }
@@ -136,7 +154,7 @@ xvfb start_xvfb()
     close(fds[0]);
     if (number.empty()) {
         kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        wait_child(pid, nullptr, 0);
         fail("Xvfb did not start");
     }
     xvfb x;
@@ -162,8 +180,11 @@ void stop_xvfb(xvfb& x)
 
 void kill_xvfb(xvfb& x)
 {
-    kill(x.pid, SIGKILL);
-    waitpid(x.pid, nullptr, 0);
+    // A server already ended has pid -1, which kill would take for every process.
+    if (x.pid > 0) {
+        kill(x.pid, SIGKILL);
+        wait_child(x.pid, nullptr, 0);
+    }
     x.pid = -1;
     // Its socket and lock file stay: the next server on the number takes them
     // over (a lock of a dead process counts as stale), and removing them here
@@ -270,10 +291,12 @@ game_process start_game(const std::string& program, const std::string& cwd,
         dup2(in, 0);
         dup2(out_fd, 1);
         dup2(err, 2);
-        if (out.line_buffered)
-            execlp("stdbuf", "stdbuf", "-oL", "-eL", program.c_str(), (char*)nullptr);
-        else
+        if (out.buffering) {
+            std::string mode = std::string("-o") + out.buffering;
+            execlp("stdbuf", "stdbuf", mode.c_str(), "-eL", program.c_str(), (char*)nullptr);
+        } else {
             execl(program.c_str(), program.c_str(), (char*)nullptr);
+        }
         _exit(127);
     }
     g.pid = pid;
@@ -284,9 +307,10 @@ game_process start_game(const std::string& program, const std::string& cwd,
 int wait_game(game_process& g, double timeout_seconds)
 {
     int status = 0;
-    bool ended = reap_within(g.pid, timeout_seconds, status);
+    reaped r = reap_within(g.pid, timeout_seconds, status);
     g.pid = -1;
-    if (!ended) return -2000;
+    if (r == reaped::no_child) return -3000;
+    if (r == reaped::killed) return -2000;
     if (WIFSIGNALED(status)) return -1000 - WTERMSIG(status);
     return WEXITSTATUS(status);
 }
@@ -294,8 +318,68 @@ int wait_game(game_process& g, double timeout_seconds)
 bool game_running(const game_process& g)
 {
     if (g.pid <= 0) return false;
-    int status;
-    return waitpid(g.pid, &status, WNOHANG) == 0;
+    // WNOWAIT leaves an ended child unreaped, with its status.
+    siginfo_t info = {};
+    return waitid(P_PID, id_t(g.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+// A line of /proc/<pid>/maps.
+struct mapping {
+    uintptr_t start = 0, end = 0, offset = 0;  // offset: in the file mapped
+    std::string path;
+};
+
+static std::vector<mapping> mappings(const std::string& pid)
+{
+    std::vector<mapping> all;
+    std::ifstream in("/proc/" + pid + "/maps");
+    for (std::string line; std::getline(in, line);) {
+        mapping m;
+        char path[4096] = "";
+        if (sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %*s %" SCNxPTR " %*s %*s %4095s",
+                   &m.start, &m.end, &m.offset, path) >= 3) {
+            m.path = path;
+            all.push_back(m);
+        }
+    }
+    return all;
+}
+
+// The address in process pid of what lies at addr here, inside a file both
+// have loaded; 0 when it has not.
+static uintptr_t same_place(pid_t pid, uintptr_t addr)
+{
+    std::string file;
+    for (const mapping& m : mappings("self"))
+        if (m.start <= addr && addr < m.end) file = m.path;
+    auto loaded_at = [&file](const std::string& of) -> uintptr_t {
+        for (const mapping& m : mappings(of))
+            if (m.path == file && m.offset == 0) return m.start;
+        return 0;
+    };
+    uintptr_t ours = loaded_at("self"), theirs = loaded_at(std::to_string(pid));
+    return file.empty() || !ours || !theirs ? 0 : theirs + (addr - ours);
+}
+
+std::string held_output(const game_process& g)
+{
+    if (g.pid <= 0) return "";
+    // Its stdout lies in its libc, the same file as this process's; stdio
+    // keeps what it has not written yet from _IO_write_base up to
+    // _IO_write_ptr (what __fpending counts).
+    uintptr_t at = same_place(g.pid, reinterpret_cast<uintptr_t>(stdout));
+    int mem = open(("/proc/" + std::to_string(g.pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    std::string held;
+    FILE f;
+    if (at && mem >= 0 && pread(mem, &f, sizeof f, off_t(at)) == ssize_t(sizeof f) &&
+        f._IO_write_ptr > f._IO_write_base) {
+        held.resize(size_t(f._IO_write_ptr - f._IO_write_base));
+        off_t from = off_t(reinterpret_cast<uintptr_t>(f._IO_write_base));
+        if (pread(mem, held.data(), held.size(), from) != ssize_t(held.size())) held.clear();
+    }
+    if (mem >= 0) close(mem);
+    return held;
 }
 
 std::string read_file(const std::string& path)

@@ -45,18 +45,24 @@ struct game_process {
 };
 // Where a game's standard output goes and how the game buffers it.
 struct game_stdout {
-    int fd = -1;                // -1: into the file out_file
-    bool line_buffered = true;  // through stdbuf -oL, so each line is written as printed;
-                                // false: the program's own buffering (full, off a terminal)
+    int fd = -1;                  // -1: into the file out_file
+    const char* buffering = "L";  // stdbuf's -o mode: "L", each line written as printed, or
+                                  // a buffer size; null: the program's own (full, off a terminal)
 };
 // Starts program in cwd with extra environment entries ("NAME=value"; DISPLAY
 // and HOME included by the caller when wanted; an entry "NAME=" unsets it).
 game_process start_game(const std::string& program, const std::string& cwd,
                         const std::vector<std::string>& env, const game_stdout& out = {});
 // Waits for the process to end; returns its exit status, or -1000 - signal,
-// or -2000 when it did not end in time (it is then killed).
+// or -2000 when it did not end in time (it is then killed), or -3000 when it
+// is no child left to wait for (already reaped).
 int wait_game(game_process& g, double timeout_seconds);
+// True while the process has not ended; it is not reaped, so a later
+// wait_game still gets its status.
 bool game_running(const game_process& g);
+// What the program has printed but still holds in its stdout buffer, read
+// from its memory ("" when that cannot be read).
+std::string held_output(const game_process& g);
 std::string read_file(const std::string& path);
 // Waits until the captured stdout contains text; false on timeout.
 bool wait_for_output(const game_process& g, const std::string& text, double timeout_seconds);
