@@ -22,23 +22,42 @@ static bool writable_now(int fd)
     return poll(&p, 1, 0) == 1 && p.revents == POLLOUT;
 }
 
-// True when all that stdout's buffer holds can be written now without
-// waiting on a reader (the caller holds stdout's lock). A regular file has no
-// reader. A pipe, when all of it fits into the pipe's size less what it
-// holds; poll says only that a page is free (and partly filled pages make the
-// true room smaller still). Elsewhere, as on a terminal or a socket, the room
-// cannot be known and poll's word is taken: a terminal stopped by Ctrl-S says
-// no.
-static bool stdout_takes_its_buffer()
+// A new open file of stdout's pipe or terminal that never blocks: a write
+// that cannot go on at once stops there. Its own O_NONBLOCK leaves the file
+// shared with the shell and other processes as it is. False where there is
+// none (a socket, or no /proc).
+static bool stdout_made_nonblocking()
 {
-    size_t pending = __fpending(stdout);
-    struct stat s;
-    if (pending == 0 || fstat(1, &s) != 0) return false;
-    if (S_ISREG(s.st_mode)) return true;
-    if (!writable_now(1)) return false;
-    if (!S_ISFIFO(s.st_mode)) return true;
+    int fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool moved = dup2(fd, 1) == 1;
+    close(fd);
+    return moved;
+}
+
+// Whether bytes fit into stdout's pipe: its size less what it holds.
+static bool fits_in_pipe(size_t bytes)
+{
     int size = fcntl(1, F_GETPIPE_SZ), queued = 0;
-    return size > 0 && ioctl(1, FIONREAD, &queued) == 0 && pending <= size_t(size - queued);
+    return size > 0 && ioctl(1, FIONREAD, &queued) == 0 && bytes <= size_t(size - queued);
+}
+
+// Writes what stdout's buffer holds when all of it fits now, and never waits
+// on a reader (the caller holds stdout's lock). A regular file has no reader.
+// A pipe takes it when it fits into the room left (poll says only that a
+// page is free); a terminal, whose room cannot be known, when poll says it
+// takes more (one stopped by Ctrl-S says no). Even then the room can be less
+// (a page a reader took part of still fills its slot), so these are written
+// without blocking: at worst the tail is lost.
+static void flush_stdout_if_it_fits()
+{
+    const size_t pending = __fpending(stdout);
+    struct stat s;
+    if (pending == 0 || fstat(1, &s) != 0) return;
+    if (!S_ISREG(s.st_mode) && (!writable_now(1) || (S_ISFIFO(s.st_mode) && !fits_in_pipe(pending)) ||
+                                !stdout_made_nonblocking()))
+        return;
+    fflush_unlocked(stdout);
 }
 
 // Xlib's own reaction to a lost server is exit(1), and the exit handlers then
@@ -54,9 +73,7 @@ static bool stdout_takes_its_buffer()
 // PIPE_BUF, it goes whole); then what stdout still holds, when this thread
 // gets stdout's lock at once (another may hold it, stuck writing into that
 // pipe; held here, it keeps the other threads from filling the pipe between
-// the check and the flush) and stdout can take all of it at once. Otherwise
-// that is dropped. O_NONBLOCK is no way out: the open file is shared with the
-// shell and other processes.
+// the check and the flush) and all of it fits now. Otherwise that is dropped.
 static int display_lost(Display* d)
 {
     static std::atomic_flag ending = ATOMIC_FLAG_INIT;
@@ -70,7 +87,7 @@ static int display_lost(Display* d)
         // Nowhere left to say it; the exit status still tells.
     }
     if (ftrylockfile(stdout) == 0) {
-        if (stdout_takes_its_buffer()) fflush_unlocked(stdout);
+        flush_stdout_if_it_fits();
         funlockfile(stdout);
     }
     _exit(1);

@@ -5,7 +5,8 @@
 // saying so; which thread meets the loss first is a race, so every case runs
 // several times, each trial a test of its own (they run in parallel). Nor
 // does a standard output that nobody reads keep a program from ending,
-// whatever its buffer holds: that is written whole when it fits, or not at all.
+// whatever its buffer holds: that is written whole when it fits, or not at
+// all; where a pipe's room was less than it seemed, only as much as fits.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -45,28 +46,35 @@ enum output {
                            // says a page fits, all of it would not
     big_buffer_pipe_room,  // an empty pipe of 64 KiB, which takes all of it
     big_buffer_file,       // a file
+    big_buffer_part_read,  // a pipe of four pages, filled, whose reader took a page and
+                           // part of the next, then stopped: the room left counts the part,
+                           // which only the page's own reader can free; a page fits
 };
+
+// With a big buffer, what of all that the game holds at the end must arrive.
+enum arrival { nothing, all_held, less_than_held };
 
 // How the test sets up each kind of output.
 struct output_setup {
     const char* name;
     int pipe_size;          // 0: a file
     int filled;             // bytes the test puts into the pipe first
+    int read_back;          // bytes the test then reads out of it again
     const char* buffering;  // stdbuf's -o mode; null: the program's own
-    bool takes_held;        // with a big buffer: all that the game holds at the end
-                            // must arrive (false: none of it)
+    arrival arrives;
 };
 
 // The smallest pipe Linux makes: one page.
 constexpr int page = 4096;
 
 const output_setup setups[] = {
-    {"", 0, 0, "L", false},
-    {"full_pipe", page, 0, nullptr, false},
-    {"full_pipe_line_buffered", page, 0, "L", false},
-    {"big_buffer_one_page_free", 2 * page, page, "65536", false},
-    {"big_buffer_roomy_pipe", 16 * page, 0, "65536", true},
-    {"big_buffer_file", 0, 0, "65536", true},
+    {"", 0, 0, 0, "L", nothing},
+    {"full_pipe", page, 0, 0, nullptr, nothing},
+    {"full_pipe_line_buffered", page, 0, 0, "L", nothing},
+    {"big_buffer_one_page_free", 2 * page, page, 0, "65536", nothing},
+    {"big_buffer_roomy_pipe", 16 * page, 0, 0, "65536", all_held},
+    {"big_buffer_file", 0, 0, 0, "65536", all_held},
+    {"big_buffer_part_read", 4 * page, 4 * page, page + 3000, "65536", less_than_held},
 };
 
 struct loss_case {
@@ -193,7 +201,8 @@ bool reach(const loss_case& c, const std::string& display, game_process& g, int 
         } else if (c.out >= big_buffer_page_free) {
             held = wait_for_held_page(g);
             begun = !held.empty() &&
-                    (s.pipe_size ? queued_bytes(read_end) == s.filled : read_file(g.out_file).empty());
+                    (s.pipe_size ? queued_bytes(read_end) == s.filled - s.read_back
+                                 : read_file(g.out_file).empty());
         } else {
             begun = wait_for_full_pipe(read_end);
         }
@@ -240,6 +249,8 @@ TEST_P(display_loss, EndsAtOnceWithOneLine)
         ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
         ASSERT_EQ(fcntl(pipe_ends[1], F_SETPIPE_SZ, s.pipe_size), s.pipe_size);
         ASSERT_EQ(write(pipe_ends[1], std::string(s.filled, 'x').data(), s.filled), s.filled);
+        std::string taken(s.read_back, '\0');
+        ASSERT_EQ(read(pipe_ends[0], taken.data(), taken.size()), s.read_back);
         out.fd = pipe_ends[1];
     }
     game_process g =
@@ -258,13 +269,16 @@ TEST_P(display_loss, EndsAtOnceWithOneLine)
     EXPECT_EQ(own_lines(read_file(g.err_file)), std::vector<std::string>{line});
     if (!held.empty()) {
         // What it held then is the start of what it held at the end.
-        std::string arrived = s.pipe_size ? read_queued(pipe_ends[0]).substr(s.filled)
+        std::string arrived = s.pipe_size ? read_queued(pipe_ends[0]).substr(s.filled - s.read_back)
                                           : read_file(g.out_file);
-        if (s.takes_held)
+        if (s.arrives == all_held)
             EXPECT_TRUE(arrived.compare(0, held.size(), held) == 0)
                 << arrived.size() << " bytes arrived, " << held.size() << " were held";
-        else
+        else if (s.arrives == nothing)
             EXPECT_TRUE(arrived.empty()) << arrived.size() << " bytes of a flush that would wait";
+        else
+            EXPECT_TRUE(arrived.size() < held.size() && held.compare(0, arrived.size(), arrived) == 0)
+                << arrived.size() << " bytes arrived, " << held.size() << " were held";
     }
     printf("ended %.3f s after the X server was killed\n", seconds);
 }
@@ -294,7 +308,7 @@ std::vector<loss_case> all_cases()
     // Play of the low-detail furball game prints a line on every tick, enough
     // to fill a pipe or a page of a buffer.
     for (output out : {full_pipe, full_pipe_lines, big_buffer_page_free, big_buffer_pipe_room,
-                       big_buffer_file})
+                       big_buffer_file, big_buffer_part_read})
         add(programs[1], playing, out);
     return cases;
 }
