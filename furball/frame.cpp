@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "asset_check.h"
+#include "end_signals.h"
 #include "esc_key.h"
 #include "x_display.h"
 
@@ -111,13 +112,14 @@ void load_frame_assets()
 
 void main_loop()
 {
+    end_in_order();
     for (;;) {
         while (tim > 0) {
             timer_proc();
             tim--;
         }
         draw();
-        if (GetAsyncKeyState(VK_ESCAPE)) return;
+        if (GetAsyncKeyState(VK_ESCAPE) || end_signalled()) return;
     }
 }
 

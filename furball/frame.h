@@ -47,7 +47,8 @@ void set_fixed_gl_state();
 // Loads the three pictures and the samples (printing the cries' names); any
 // file that fails ends the program with a message naming it.
 void load_frame_assets();
-// Runs pending ticks, draws a frame and tests Esc until Esc is pressed.
+// Runs pending ticks, draws a frame and tests Esc until Esc is pressed or
+// Ctrl-C, kill or hang-up asks the program to end.
 void main_loop();
 
 // Start-up up to the looping music; -1 when the OpenGL mode cannot be set

@@ -1,5 +1,7 @@
 #include "x_display.h"
 
+#include "end_signals.h"
+
 #include <allegro.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -118,7 +120,7 @@ int allegro_init_on_x()
 {
     // Before Allegro opens its display, so that no moment of it is uncovered.
     end_on_lost_display();
-    int result = allegro_init();
+    int result = allegro_init_catching_end_signals();
     if (result != 0) say_why_no_display();
     return result;
 }

@@ -3,7 +3,8 @@
 #pragma once
 
 // allegro_init() for a game on X, with its result. From this call on, losing
-// the connection to the X display ends the process (end_on_lost_display).
+// the connection to the X display ends the process (end_on_lost_display), and
+// Ctrl-C, kill and hang-up end it as end_signals.h says.
 // When Allegro cannot start because no X display opens, one line on stderr
 // says why: DISPLAY is not set, or which display could not be opened.
 int allegro_init_on_x();

@@ -6,6 +6,7 @@
 
 #include "asset_check.h"
 #include "draw.h"
+#include "end_signals.h"
 #include "play_tick.h"
 #include "state.h"
 #include "story.h"
@@ -147,6 +148,8 @@ int start_up(const char* argv0)
     install_sound(DIGI_AUTODETECT, MIDI_NONE, argv0);
     srand(time(nullptr));
     if (!set_graphics_mode()) return 0;
+    // A full-screen mode is restored by the library's shut-down.
+    end_in_order();
     FSOUND_Init(44100, 32, 0);
     atexit(close_music_at_exit);
     load_data();
@@ -158,7 +161,7 @@ int start_up(const char* argv0)
 void main_loop()
 {
     for (;;) {
-        if (key[KEY_ESC]) break;
+        if (key[KEY_ESC] || end_signalled()) break;
         clear_to_color(back_buffer, makecol(64, 128, 255));
         while (tim > 0) {
             if (cutscene)

@@ -13,7 +13,7 @@ void check_sheets();
 // The first room's entry and the story's start; the entry takes the first
 // two draws of the seeded sequence.
 void set_starting_state();
-// Runs until Esc.
+// Runs until Esc, or until Ctrl-C, kill or hang-up asks the program to end.
 void main_loop();
 void shut_down();
 // Makes stream index (0 to 5) the one that plays.

@@ -135,40 +135,6 @@ std::string wait_for_held_page(const game_process& g)
     return "";
 }
 
-// The lines a program wrote to stderr, without ALSA's own complaints about
-// the missing sound card (libasound prints them when Allegro probes it).
-std::vector<std::string> own_lines(const std::string& err)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("ALSA lib ", 0) != 0) lines.push_back(line);
-    return lines;
-}
-
-// A drawn frame shows colour; the bare Xvfb root and an undrawn window are
-// black and white.
-bool frame_drawn(const std::string& display)
-{
-    screenshot s = take_screenshot(display);
-    int coloured = 0;
-    for (int y = 0; y < s.h; y++)
-        for (int x = 0; x < s.w; x++) {
-            const uint8_t* p = s.at(x, y);
-            coloured += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) >= 48;
-        }
-    return coloured >= 20000;
-}
-
-bool wait_for_frame(const std::string& display)
-{
-    for (double waited = 0; waited < start_timeout; waited += 0.2) {
-        if (frame_drawn(display)) return true;
-        sleep_seconds(0.2);
-    }
-    return false;
-}
-
 // Brings the game to the phase; false when it did not get there. With its
 // stdout on a pipe (read_end), play is reached when the pipe is full; with a
 // big buffer, when more than a page is held, none of it written yet (held:
@@ -179,7 +145,7 @@ bool reach(const loss_case& c, const std::string& display, game_process& g, int 
     if (c.when == loading)
         return c.loading_line ? wait_for_output(g, c.loading_line, start_timeout)
                               : wait_for_any_window(display, start_timeout);
-    if (!wait_for_frame(display)) return false;
+    if (!wait_for_frame(display, start_timeout)) return false;
     if (c.when == first_screen) return true;
     // The pointer in the window (every game's window covers this point) gives
     // it the focus. Space stays held until play shows it has begun: keys are

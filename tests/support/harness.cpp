@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -277,6 +278,12 @@ game_process start_game(const std::string& program, const std::string& cwd,
     pid_t pid = fork();
     if (pid < 0) fail("fork failed");
     if (pid == 0) {
+        // As from a terminal: whatever the test runner inherited, every
+        // signal is at its default action and none is held.
+        for (int sig = 1; sig < NSIG; sig++) signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         if (chdir(cwd.c_str()) != 0) _exit(126);
         for (const std::string& e : env) {
             size_t eq = e.find('=');
@@ -541,4 +548,34 @@ double pcm_rms(const std::vector<int16_t>& pcm, size_t begin, size_t end)
     double sum = 0.0;
     for (size_t i = begin; i < end; i++) sum += double(pcm[i]) * pcm[i];
     return std::sqrt(sum / double(end - begin));
+}
+
+bool frame_drawn(const std::string& display)
+{
+    screenshot s = take_screenshot(display);
+    int coloured = 0;
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++) {
+            const uint8_t* p = s.at(x, y);
+            coloured += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) >= 48;
+        }
+    return coloured >= 20000;
+}
+
+bool wait_for_frame(const std::string& display, double timeout_seconds)
+{
+    for (double waited = 0; waited < timeout_seconds; waited += 0.2) {
+        if (frame_drawn(display)) return true;
+        sleep_seconds(0.2);
+    }
+    return false;
+}
+
+std::vector<std::string> own_lines(const std::string& err)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("ALSA lib ", 0) != 0) lines.push_back(line);
+    return lines;
 }

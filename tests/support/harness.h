@@ -89,6 +89,15 @@ bool window_geometry(const std::string& display, const std::string& window, int&
                      int& w, int& h);
 void save_png(const screenshot& s, const std::string& path);  // for looking at failures
 
+// A drawn frame shows colour (every game's first screen does); the bare Xvfb
+// root and a window not drawn yet are black and white.
+bool frame_drawn(const std::string& display);
+bool wait_for_frame(const std::string& display, double timeout_seconds);
+
+// The lines a program wrote to stderr, without ALSA's own complaints about
+// the missing sound card (libasound prints them when Allegro probes it).
+std::vector<std::string> own_lines(const std::string& err);
+
 // Raw captured PCM, 16-bit signed little-endian stereo.
 std::vector<int16_t> read_pcm(const std::string& path);
 // Root mean square of the samples with indices in [begin, end); a stereo
