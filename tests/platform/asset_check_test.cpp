@@ -796,6 +796,10 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
             s.resize(s.size() + u16_at(b, 32) - 1, 0x55);
             return s;
         };
+        // A RIFF length of 0 is no streamed header where the data's length
+        // is stated.
+        bytes riff0 = ended;
+        put32(riff0, 4, 0);
         // ID3v1: "TAG", title, artist and album of 30 bytes, year, comment, genre.
         bytes id3 = {'T', 'A', 'G', 'S', 't', 'e', 'p'};
         id3.resize(128);
@@ -823,6 +827,7 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
             {"streamed header of unknown length", streamed(0, 0)},
             // The RIFF length 60 ends at the data chunk's header here.
             {"extensible streamed header never rewritten", extensible(streamed(36, 0), pcm_guid, u16_at(b, 34))},
+            {"RIFF length 0, the data's length stated, then a LIST", inserted(riff0, riff0.size(), padded_list)},
             {"an ID3v1 tag after the samples", inserted(ended, ended.size(), id3)},
             {"a LIST after the data running past the end", inserted(ended, ended.size(), {'L', 'I', 'S', 'T', 9, 0, 0, 0, 'I'})},
             {"a chunk name without a length after the data", inserted(ended, ended.size(), {'d', 'a', 't', 'a', 0, 0, 0})},
