@@ -316,10 +316,10 @@ static int parse_mpeg_header(const unsigned char* p, mpeg_frame& f)
 // another, all of the same version, layer, rate and channel count.
 static const int mp3_frames_checked = 4;
 
-// The frame count an encoder tag ("Xing", or "Info" as lame writes it) in a
-// layer III first frame promises, when it states one: the tag follows the
-// header, its CRC and the side information; flag bit 0 of its 4 big-endian
-// flags says that a big-endian frame count comes next.
+// The frame count promised by an encoder tag ("Xing", or "Info" as lame
+// writes it) in a layer III first frame, when it states one: the tag follows
+// the header, its CRC and the side information; flag bit 0 of its 4
+// big-endian flags says that a big-endian frame count comes next.
 static bool tag_frame_count(const unsigned char* frame, const mpeg_frame& f, uint32_t& count)
 {
     if (f.layer != 3) return false;
@@ -334,8 +334,8 @@ static bool tag_frame_count(const unsigned char* frame, const mpeg_frame& f, uin
     return true;
 }
 
-// The shortest frame of the first frame's version, layer and rate: the
-// lowest bit rate, no padding.
+// The shortest frame of the first frame's version, layer and rate: bit rate
+// index 1, padding bit clear (rate and private bits kept).
 static unsigned shortest_frame_length(const unsigned char* frame)
 {
     const unsigned char lowest[4] = {frame[0], frame[1], (unsigned char)((frame[2] & 0x0d) | 0x10), frame[3]};
