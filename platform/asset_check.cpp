@@ -239,9 +239,11 @@ static int parse_wav(const unsigned char* d, size_t size, wav_layout& w, char* w
             if (fmt_chunks == 0) return refuse(why, why_size, "WAV data before its format chunk");
             // A writer that cannot seek back leaves a length that runs past
             // the end, or both lengths as they stand before any sample (the
-            // RIFF ending at this header, the data empty): the whole frames
-            // up to the end play.
-            const bool streamed = length > size - at - 8 || (length == 0 && u32(d + 4) == at);
+            // RIFF ending at this header, or 0 where the writer knew no
+            // length at all; the data empty): the whole frames up to the end
+            // play.
+            const uint32_t riff_length = u32(d + 4);
+            const bool streamed = length > size - at - 8 || (length == 0 && (riff_length == at || riff_length == 0));
             if (streamed) length = uint32_t((size - at - 8) / block_align * block_align);
             if (length == 0) return refuse(why, why_size, "WAV data chunk holds no samples");
             if (length % block_align != 0)
@@ -314,6 +316,34 @@ static int parse_mpeg_header(const unsigned char* p, mpeg_frame& f)
 // another, all of the same version, layer, rate and channel count.
 static const int mp3_frames_checked = 4;
 
+// The frame count promised by an encoder tag ("Xing", or "Info" as lame
+// writes it) in a layer III first frame, when it states one: the tag follows
+// the header, its CRC and the side information; flag bit 0 of its 4
+// big-endian flags says that a big-endian frame count comes next.
+static bool tag_frame_count(const unsigned char* frame, const mpeg_frame& f, uint32_t& count)
+{
+    if (f.layer != 3) return false;
+    const size_t crc = (frame[1] & 1) ? 0 : 2;
+    const size_t side_info = f.version == 3 ? (f.mono ? 17 : 32) : (f.mono ? 9 : 17);
+    const size_t at = 4 + crc + side_info;
+    if (at + 12 > f.length) return false;
+    const unsigned char* tag = frame + at;
+    if (memcmp(tag, "Xing", 4) != 0 && memcmp(tag, "Info", 4) != 0) return false;
+    if (!(be32(tag + 4) & 1)) return false;
+    count = be32(tag + 8);
+    return true;
+}
+
+// The shortest frame of the first frame's version, layer and rate: bit rate
+// index 1, padding bit clear (rate and private bits kept).
+static unsigned shortest_frame_length(const unsigned char* frame)
+{
+    const unsigned char lowest[4] = {frame[0], frame[1], (unsigned char)((frame[2] & 0x0d) | 0x10), frame[3]};
+    mpeg_frame f = {};
+    parse_mpeg_header(lowest, f);
+    return f.length;
+}
+
 int check_mp3_data(const unsigned char* d, size_t size, char* why, int why_size)
 {
     size_t at = 0;
@@ -325,6 +355,7 @@ int check_mp3_data(const unsigned char* d, size_t size, char* why, int why_size)
         if (tag >= size) return refuse(why, why_size, "ID3v2 tag of %zu bytes overruns the file", tag);
         at = tag;
     }
+    const size_t first_at = at;
     mpeg_frame first = {}, f = {};
     for (int i = 0; i < mp3_frames_checked; ++i) {
         if (size - at < 4 || !parse_mpeg_header(d + at, f))
@@ -334,6 +365,18 @@ int check_mp3_data(const unsigned char* d, size_t size, char* why, int why_size)
             return refuse(why, why_size, "MPEG audio frame at byte %zu inconsistent with the first", at);
         if (f.length > size - at) return refuse(why, why_size, "MPEG audio frame at byte %zu truncated", at);
         at += f.length;
+    }
+    // libmpg123 trusts a tag's count and, when it resamples, steps through
+    // every frame promised before the first sample: a count that the bytes
+    // after the tag's frame cannot hold must not reach it.
+    uint32_t promised = 0;
+    if (tag_frame_count(d + first_at, first, promised)) {
+        const size_t after = size - first_at - first.length, fit = after / shortest_frame_length(d + first_at);
+        if (promised > fit)
+            return refuse(why, why_size,
+                          "truncated: its encoder tag promises %u frames, more than the %zu bytes after the "
+                          "tag's frame can hold (%zu at most)",
+                          promised, after, fit);
     }
     return 1;
 }

@@ -399,6 +399,93 @@ TEST_F(asset_check, hostile_mp3s_are_refused)
     });
 }
 
+static void put_be32(bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) b[at + i] = v >> (24 - 8 * i) & 255;
+}
+
+// Ten frames of one header and length, the first holding an encoder tag at
+// tag_at: its name, big-endian flags and frame count; after an ID3v2 tag of
+// 30 bytes when id3 is set.
+static bytes tagged_mp3(uint32_t header, unsigned length, size_t tag_at, bool id3, const char* name,
+                        uint32_t flags, uint32_t count)
+{
+    bytes b;
+    if (id3) b = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20}, b.resize(30);
+    const size_t first = b.size();
+    for (int i = 0; i < 10; ++i) {
+        b.resize(b.size() + length);
+        put_be32(b, b.size() - length, header);
+    }
+    memcpy(&b[first + tag_at], name, 4);
+    put_be32(b, first + tag_at + 4, flags);
+    put_be32(b, first + tag_at + 8, count);
+    return b;
+}
+
+// A layer III encoder tag promising more frames than the nine frames' bytes
+// after its own could hold at the shortest frame length of its version and
+// rate is refused; one promising exactly what fits passes. Frame lengths,
+// tag places and counts worked out by hand: the tag follows the header,
+// the CRC when present and the side information (MPEG-1 32 bytes stereo, 17
+// mono; MPEG-2 and 2.5 17 stereo, 9 mono); the shortest frame is at 32
+// kbit/s (MPEG-1) or 8 kbit/s without padding.
+TEST_F(asset_check, mp3_tags_promising_more_frames_than_fit_are_refused)
+{
+    const struct {
+        const char* what;
+        uint32_t header;
+        unsigned length;  // of every frame
+        size_t tag_at;
+        bool id3;
+        size_t after;  // 9 x length
+        uint32_t fit;  // after / the shortest frame, rounded down
+    } layouts[] = {
+        // 144 x 128000 / 44100 = 417; the shortest 144 x 32000 / 44100 = 104.
+        {"MPEG-1 44.1 kHz stereo", 0xfffb9000, 417, 36, false, 3753, 36},
+        {"MPEG-1 44.1 kHz mono", 0xfffb90c0, 417, 21, false, 3753, 36},
+        {"MPEG-1 44.1 kHz stereo with CRC", 0xfffa9000, 417, 38, false, 3753, 36},
+        // Padded frames of 384 + 1 bytes; the shortest 96, unpadded: 3465 / 97 would give 35.
+        {"MPEG-1 48 kHz stereo, padded", 0xfffb9600, 385, 36, false, 3465, 36},
+        // 72 x 64000 / 22050 = 208; the shortest 72 x 8000 / 22050 = 26, exactly 72 in 1872.
+        {"MPEG-2 22.05 kHz mono", 0xfff380c4, 208, 13, false, 1872, 72},
+        {"MPEG-2 22.05 kHz mono after an ID3v2 tag", 0xfff380c4, 208, 13, true, 1872, 72},
+        {"MPEG-2 22.05 kHz stereo", 0xfff38000, 208, 21, false, 1872, 72},
+        // 72 x 64000 / 24000 = 192; the shortest 24.
+        {"MPEG-2 24 kHz mono with CRC", 0xfff284c0, 192, 15, false, 1728, 72},
+        // 72 x 32000 / 11025 = 208; the shortest 72 x 8000 / 11025 = 52.
+        {"MPEG-2.5 11.025 kHz mono", 0xffe340c0, 208, 13, false, 1872, 36},
+        // 72 x 32000 / 8000 = 288; the shortest 72.
+        {"MPEG-2.5 8 kHz stereo", 0xffe34800, 288, 21, false, 2592, 36},
+    };
+    for (const auto& l : layouts) {
+        for (const char* name : {"Info", "Xing"}) {
+            SCOPED_TRACE(std::string(l.what) + ", " + name);
+            char why[200] = "";
+            bytes b = tagged_mp3(l.header, l.length, l.tag_at, l.id3, name, 0x0f, l.fit);
+            EXPECT_TRUE(check_mp3_data(b.data(), b.size(), why, sizeof why)) << why;
+            for (uint32_t promised : {l.fit + 1, 0xfffffff0u}) {
+                b = tagged_mp3(l.header, l.length, l.tag_at, l.id3, name, 0x0f, promised);
+                EXPECT_FALSE(check_mp3_data(b.data(), b.size(), why, sizeof why));
+                EXPECT_EQ(std::string(why), "truncated: its encoder tag promises " + std::to_string(promised) +
+                                                " frames, more than the " + std::to_string(l.after) +
+                                                " bytes after the tag's frame can hold (" + std::to_string(l.fit) +
+                                                " at most)");
+            }
+        }
+    }
+    // No count where flag bit 0 is clear; no encoder tag in a layer II frame
+    // (144 x 64000 / 22050 = 417 bytes at MPEG-2 22.05 kHz).
+    const std::pair<const char*, bytes> passing[] = {
+        {"flag bit 0 clear", tagged_mp3(0xfff380c4, 208, 13, false, "Info", 0x0e, 0xfffffff0u)},
+        {"layer II", tagged_mp3(0xfff580c0, 417, 13, false, "Xing", 0x0f, 0xfffffff0u)},
+    };
+    for (const auto& p : passing) {
+        char why[200] = "";
+        EXPECT_TRUE(check_mp3_data(p.second.data(), p.second.size(), why, sizeof why)) << p.first << ": " << why;
+    }
+}
+
 TEST_F(asset_check, valid_files_at_the_limits_pass)
 {
     char why[200];
@@ -484,6 +571,11 @@ TEST_F(asset_check, wav_refusals_say_what_is_wrong)
     bytes header_part_frame = inserted(make_wav(2, 16, 44100, 0), 44, {1, 2, 3});
     bytes streamed_part_frame = header_part_frame;
     put32(streamed_part_frame, 40, 0xffffffff);
+    // Both lengths 0, as a writer of unknown length leaves them: nothing
+    // follows, or 3 bytes of a 4-byte frame.
+    bytes unknown_empty = make_wav(2, 16, 44100, 0);
+    put32(unknown_empty, 4, 0);
+    const bytes unknown_part_frame = inserted(unknown_empty, 44, {1, 2, 3});
     // Data of 0 bytes, then a LIST of 4 bytes the RIFF length counts.
     bytes empty_then_list = inserted(make_wav(1, 8, 8000, 0), 44, {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'});
     put32(empty_then_list, 4, 36 + 12);
@@ -504,6 +596,8 @@ TEST_F(asset_check, wav_refusals_say_what_is_wrong)
         {"data of 0 bytes, then a chunk", empty_then_list, "WAV data chunk holds no samples"},
         {"streamed data of 3 bytes of a 4-byte frame", streamed_part_frame, "WAV data chunk holds no samples"},
         {"streamed header, then 3 bytes of a 4-byte frame", header_part_frame, "WAV data chunk holds no samples"},
+        {"lengths 0 and 0, nothing after", unknown_empty, "WAV data chunk holds no samples"},
+        {"lengths 0 and 0, then 3 bytes of a 4-byte frame", unknown_part_frame, "WAV data chunk holds no samples"},
         // The byte after "INF" is 1, and neither it nor the 2 after it starts a name.
         {"odd chunk followed by no chunk in either place",
          inserted(make_wav(1, 8, 8000, 10), 36, {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'I', 'N', 'F', 1, 2}),
@@ -702,6 +796,10 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
             s.resize(s.size() + u16_at(b, 32) - 1, 0x55);
             return s;
         };
+        // A RIFF length of 0 is no streamed header where the data's length
+        // is stated.
+        bytes riff0 = ended;
+        put32(riff0, 4, 0);
         // ID3v1: "TAG", title, artist and album of 30 bytes, year, comment, genre.
         bytes id3 = {'T', 'A', 'G', 'S', 't', 'e', 'p'};
         id3.resize(128);
@@ -724,8 +822,12 @@ TEST_F(asset_check, wavs_with_other_chunks_play_the_plain_samples)
             {"streamed lengths 0x7fffffff", streamed(0x7fffffff, 0x7fffffff)},
             {"streamed lengths 0x7ffff000", streamed(0x7ffff000, 0x7ffff000)},
             {"streamed header never rewritten", streamed(36, 0)},
+            // flac -d -c of a FLAC of unknown length, as a header streamed
+            // before any sample: both lengths 0.
+            {"streamed header of unknown length", streamed(0, 0)},
             // The RIFF length 60 ends at the data chunk's header here.
             {"extensible streamed header never rewritten", extensible(streamed(36, 0), pcm_guid, u16_at(b, 34))},
+            {"RIFF length 0, the data's length stated, then a LIST", inserted(riff0, riff0.size(), padded_list)},
             {"an ID3v1 tag after the samples", inserted(ended, ended.size(), id3)},
             {"a LIST after the data running past the end", inserted(ended, ended.size(), {'L', 'I', 'S', 'T', 9, 0, 0, 0, 'I'})},
             {"a chunk name without a length after the data", inserted(ended, ended.size(), {'d', 'a', 't', 'a', 0, 0, 0})},
