@@ -154,6 +154,12 @@ signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream)
     return 1;
 }
 
+int stream_playing(FSOUND_STREAM* stream)
+{
+    std::lock_guard<std::mutex> lock(fsound_lock);
+    return is_open(stream) && stream->playing ? 1 : 0;
+}
+
 void FSOUND_Close()
 {
     std::unique_lock<std::mutex> lock(fsound_lock);

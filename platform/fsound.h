@@ -25,6 +25,11 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream);
 // Stops the stream at once; harmless on a stream that is not playing, null or
 // unknown. Returns 1 for an open stream, else 0.
 signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream);
+// 1 from FSOUND_Stream_Play until the stream is stopped (a stream that plays
+// once still counts after its end, playing silence), else 0; 0 for a null or
+// unknown stream. The layer's own state, the same with a silent driver: for
+// tests to ask which music plays. No game calls it.
+int stream_playing(FSOUND_STREAM* stream);
 // Stops every stream, ends the feeder thread and frees all streams (their
 // handles become unknown: passing them later does nothing). Removes Allegro's
 // sound when FSOUND_Init installed it. Also runs at exit.

@@ -1,7 +1,7 @@
 // The whole start-up of haysearch_game, run once in this process as the
 // program runs it: in a private Xvfb, from the generated assets, its sound
-// into ALSA's silent device. What it leaves in OpenGL, the start pose and
-// the tick rate. (Which music it starts is heard in the end-to-end test.)
+// into ALSA's silent device. What it leaves in OpenGL, the start pose, the
+// music stream that plays (the end-to-end test hears it) and the tick rate.
 #include <GL/gl.h>
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "game_startup.h"
 #include "gl_query.h"
 #include "haysearch.h"
+#include "playing_streams.h"
 
 namespace {
 
@@ -64,6 +65,13 @@ TEST_F(haysearch_startup, LeavesTheStartPose)
     EXPECT_EQ(looky, 0.7853982f);
     EXPECT_EQ(lookz, 0.0f);
     EXPECT_EQ(in_intro, 1);
+}
+
+TEST_F(haysearch_startup, PlaysTheIntroMusicAlone)
+{
+    FSOUND_STREAM* music[3] = {intro_stream, theme_stream, outro_stream};
+    ASSERT_TRUE(intro_stream && theme_stream && outro_stream);
+    EXPECT_TRUE(plays_only(music, 3, 0));
 }
 
 TEST_F(haysearch_startup, CountsThirtyTicksASecond)

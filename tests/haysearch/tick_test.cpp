@@ -1,17 +1,62 @@
 // The game tick: the intro orbit, the end of the intro, walking, looking
-// down, the fence and the hit test. Keys are Allegro's key array, set here.
+// down, the fence, the hit test and the music each switch leaves playing.
+// Keys are Allegro's key array, set here; the three music streams are the
+// game's files on the stream layer's silent driver.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "fsound.h"
 #include "haysearch.h"
+#include "playing_streams.h"
+
+static void open_music_once()
+{
+    static bool opened = false;
+    if (opened) return;
+    opened = true;
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    FSOUND_Init(44100, 32, 0);
+    const std::string dir = HAYSEARCH_ASSET_DIR;
+    theme_stream = FSOUND_Stream_Open((dir + "/theme.mp3").c_str(), FSOUND_LOOP_NORMAL, 0, 0);
+    intro_stream = FSOUND_Stream_Open((dir + "/intro.mp3").c_str(), FSOUND_LOOP_NORMAL, 0, 0);
+    outro_stream = FSOUND_Stream_Open((dir + "/outro.mp3").c_str(), FSOUND_LOOP_NORMAL, 0, 0);
+    ASSERT_TRUE(theme_stream && intro_stream && outro_stream);
+}
+
+// The three streams, in the order failure messages number them.
+struct music_streams {
+    FSOUND_STREAM* s[3];
+};
+static music_streams music() { return {{intro_stream, theme_stream, outro_stream}}; }
+
+// Only the given stream plays, as a switch to it leaves the music.
+static void start_music(FSOUND_STREAM* stream)
+{
+    for (FSOUND_STREAM* s : music().s) FSOUND_Stream_Stop(s);
+    FSOUND_Stream_Play(0, stream);
+}
+
+// The layer plays stream and neither of the other two (0 intro, 1 theme, 2 outro).
+static testing::AssertionResult only_playing(FSOUND_STREAM* stream)
+{
+    music_streams m = music();
+    int index = 0;
+    while (index < 3 && m.s[index] != stream) index++;
+    return plays_only(m.s, 3, index);
+}
 
 struct HaysearchTick : ::testing::Test {
     void SetUp() override
     {
+        open_music_once();
+        start_music(intro_stream);  // as start-up leaves it
         memset((void*)key, 0, KEY_MAX);
         in_intro = 1;
         won = recolor_index = state = 0;
@@ -30,6 +75,7 @@ struct HaysearchTick : ::testing::Test {
     }
     static void play()  // from the start of play, standing at the middle of the west side
     {
+        start_music(theme_stream);
         in_intro = 0;
         playerx = 50;
         playerz = 100;
@@ -55,6 +101,7 @@ TEST_F(HaysearchTick, IntroCirclesTheFieldFacingItsCentre)
     EXPECT_NEAR(looky, 3.14 + M_PI, 1e-4);
     EXPECT_EQ(in_intro, 1);
     EXPECT_EQ(state, 0);
+    EXPECT_TRUE(only_playing(intro_stream));
 }
 
 TEST_F(HaysearchTick, ShotWaitsThroughTheIntroAndSpaceEndsIt)
@@ -68,10 +115,12 @@ TEST_F(HaysearchTick, ShotWaitsThroughTheIntroAndSpaceEndsIt)
     EXPECT_FLOAT_EQ(intro_angle, 0.22f);  // the ending tick still moves the camera
     EXPECT_EQ(shot_pos[0], 0);            // but not the shot
     EXPECT_EQ(state, 0);
+    EXPECT_TRUE(only_playing(theme_stream));
     ticks(1);
     EXPECT_EQ(shot_pos[0], 3);
     EXPECT_EQ(state, 2);
     EXPECT_FLOAT_EQ(intro_angle, 0.22f);
+    EXPECT_TRUE(only_playing(theme_stream));
 }
 
 TEST_F(HaysearchTick, FirstPlayTickDropsOntoTheHeapInsideTheFence)
@@ -202,9 +251,11 @@ TEST_F(HaysearchTick, RestingShotHitsATargetNearTheOriginOnTheFirstPlayTick)
         key[KEY_SPACE] = 1;
         ticks(1);  // the intro ends: no test
         EXPECT_EQ(won, 0);
+        EXPECT_TRUE(only_playing(theme_stream));
         key[KEY_SPACE] = 0;
         ticks(1);
         EXPECT_EQ(won, c.hit) << c.a[0] << " " << c.b[0];
+        EXPECT_TRUE(only_playing(c.hit ? outro_stream : theme_stream)) << c.a[0] << " " << c.b[0];
     }
 }
 
@@ -217,12 +268,16 @@ TEST_F(HaysearchTick, LaterHitsSetWonAgain)
     shot_vel[0] = 10;
     ticks(4);  // at 40: 10 away
     EXPECT_EQ(won, 0);
+    EXPECT_TRUE(only_playing(theme_stream));
     ticks(1);  // at 50
     EXPECT_EQ(won, 1);
+    EXPECT_TRUE(only_playing(outro_stream));
     won = 2;
     recolor_index = straw_count;
     shot_pos[0] = 40;
     ticks(1);
     EXPECT_EQ(won, 1);
     EXPECT_EQ(recolor_index, straw_count);
+    // The theme is stopped again and the playing outro goes on.
+    EXPECT_TRUE(only_playing(outro_stream));
 }

@@ -42,6 +42,7 @@ TEST_F(FsoundOps, BeforeInitEverythingIsHarmless)
     EXPECT_NE(err.find("bright.mp3"), std::string::npos) << err;
     EXPECT_EQ(FSOUND_Stream_Play(0, nullptr), -1);
     EXPECT_EQ(FSOUND_Stream_Stop(nullptr), 0);
+    EXPECT_EQ(stream_playing(nullptr), 0);
     FSOUND_Close();
     FSOUND_Close();
 }
@@ -53,19 +54,25 @@ TEST_F(FsoundOps, PlayStopSequenceAndAfterClose)
     FSOUND_STREAM* outro = FSOUND_Stream_Open(music_file("dark.mp3").c_str(), FSOUND_LOOP_NORMAL, 0, 0);
     ASSERT_NE(theme, nullptr);
     ASSERT_NE(outro, nullptr);
+    EXPECT_EQ(stream_playing(theme), 0) << "opened, not started";
     EXPECT_EQ(FSOUND_Stream_Play(0, theme), 0);
+    EXPECT_EQ(stream_playing(theme), 1);
     sleep_seconds(0.1);
     // The search game's second hit: stop the stopped stream, play the playing one.
     EXPECT_EQ(FSOUND_Stream_Stop(theme), 1);
     EXPECT_EQ(FSOUND_Stream_Play(0, outro), 0);
     EXPECT_EQ(FSOUND_Stream_Stop(theme), 1);
     EXPECT_EQ(FSOUND_Stream_Play(0, outro), 0);
+    EXPECT_EQ(stream_playing(theme), 0);
+    EXPECT_EQ(stream_playing(outro), 1);
     EXPECT_EQ(FSOUND_Stream_Stop(outro), 1);
     EXPECT_EQ(FSOUND_Stream_Stop(outro), 1);
+    EXPECT_EQ(stream_playing(outro), 0);
     // The platform game's intro restarts its stream three ticks in a row.
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(FSOUND_Stream_Stop(theme), 1);
         EXPECT_EQ(FSOUND_Stream_Play(0, theme), 0);
+        EXPECT_EQ(stream_playing(theme), 1);
     }
     EXPECT_EQ(FSOUND_Stream_Play(0, nullptr), -1);
     EXPECT_EQ(FSOUND_Stream_Stop(nullptr), 0);
@@ -73,6 +80,7 @@ TEST_F(FsoundOps, PlayStopSequenceAndAfterClose)
     // Old handles are unknown now; nothing is touched through them.
     EXPECT_EQ(FSOUND_Stream_Play(0, theme), -1);
     EXPECT_EQ(FSOUND_Stream_Stop(outro), 0);
+    EXPECT_EQ(stream_playing(theme), 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(FSOUND_Stream_Open(music_file("dark.mp3").c_str(), FSOUND_LOOP_NORMAL, 0, 0), nullptr);
     testing::internal::GetCapturedStderr();

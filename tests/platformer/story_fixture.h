@@ -1,6 +1,7 @@
 // Fixture of the play-tick, ability and story tests: Allegro without a
-// display or sound card, small sheets made here, silent samples, and every
-// game global back at its starting value before each test.
+// display or sound card, small sheets made here, silent samples, the six
+// music streams opened from the generated files on the stream layer's silent
+// driver, and every game global back at its starting value before each test.
 #pragma once
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "fsound.h"
+#include "playing_streams.h"
 #include "state.h"
 
 // Cell (cx, cy) of a test sheet is filled with this colour, so a copied cell
@@ -46,6 +50,31 @@ inline void start_allegro_once()
                           &coin_sample,   &button_sample,  &spiked_sample,
                           &upgrade_sample, &explosion_sample, &door_sample};
     for (SAMPLE** s : samples) *s = create_sample(16, 0, 22050, 64);
+    FSOUND_Init(44100, 32, 0);
+    // The game's files in the game's order; "bgm.mp3" is three streams.
+    const char* files[STREAM_COUNT] = {"intro.mp3", "bgm.mp3", "cutscene.mp3",
+                                       "outro.mp3", "bgm.mp3", "bgm.mp3"};
+    for (int i = 0; i < STREAM_COUNT; i++) {
+        std::string path = std::string(PLATFORMER_ASSET_DIR) + "/" + files[i];
+        streams[i] = FSOUND_Stream_Open(path.c_str(), FSOUND_LOOP_NORMAL, 0, 0);
+        ASSERT_NE(streams[i], nullptr) << path;
+    }
+}
+
+// Stream index alone plays, as the game leaves it after play_music(index).
+inline void start_music(int index)
+{
+    for (FSOUND_STREAM* s : streams) FSOUND_Stream_Stop(s);
+    current_stream = index;
+    FSOUND_Stream_Play(0, streams[index]);
+}
+
+// current_stream is index and the layer plays that stream and no other.
+inline testing::AssertionResult music_is(int index)
+{
+    if (current_stream != index)
+        return testing::AssertionFailure() << "current_stream is " << current_stream << ", not " << index;
+    return plays_only(streams, STREAM_COUNT, index);
 }
 
 inline void clear_keys()
@@ -89,7 +118,7 @@ inline void reset_game()
     has_peanut = 0;
     npc_visible = npc_x = npc_y = npc_facing = npc_frame = npc_stretch = npc_w = npc_h = npc_step = 0;
     text_color = 0;
-    current_stream = 0;
+    start_music(0);
     clear_to_color(overlay_bmp, makecol(255, 0, 255));
 }
 

@@ -70,7 +70,7 @@ TEST_F(story, space_on_the_first_tick_skips_to_play_in_one_room)
     EXPECT_EQ(rooms_made, 1);
     EXPECT_EQ(goal_x, 9);
     EXPECT_EQ(goal_y, 9);
-    EXPECT_EQ(current_stream, 1);
+    EXPECT_TRUE(music_is(1));
     EXPECT_TRUE(room_is(expected)) << "exactly one room, made from the seed's first draws";
     EXPECT_EQ(player_x, expected.x);
     EXPECT_EQ(player_y, expected.y);
@@ -89,6 +89,8 @@ TEST_F(story, the_intro_timeline_without_a_skip)
     for (int t = 1; t <= 2501; t++) {
         cutscene_proc();
         ASSERT_EQ(cutscene_tick, t);
+        // The first room, made on ticks 2115 to 2117, starts the play music.
+        ASSERT_TRUE(music_is(t < 2115 ? 0 : 1)) << "tick " << t;
         if (t == 99) { EXPECT_EQ(player_x, 25); }
         if (t == 100) { EXPECT_GT(overlay_text_pixels(20, 135, 100, 145), 0) << "This is Pim"; }
         if (t == 300) { EXPECT_EQ(overlay_text_pixels(0, 0, 399, 399), 0); }
@@ -120,14 +122,8 @@ TEST_F(story, the_intro_timeline_without_a_skip)
         }
         if (t == 2003) { EXPECT_EQ(popup_size, 3); }
         if (t == 2004) { EXPECT_EQ(popup_size, 500 / 16); }
-        if (t == 2114) {
-            EXPECT_EQ(intro_screen, 1);
-            EXPECT_EQ(current_stream, 0);
-        }
-        if (t == 2115) {
-            EXPECT_EQ(intro_screen, 0);
-            EXPECT_EQ(current_stream, 1);
-        }
+        if (t == 2114) { EXPECT_EQ(intro_screen, 1); }
+        if (t == 2115) { EXPECT_EQ(intro_screen, 0); }
         if (t == 2117) {
             EXPECT_TRUE(room_is(expected)) << "the third first room is the one shown";
             EXPECT_EQ(player_x, expected.x);
@@ -157,12 +153,16 @@ TEST_F(story, space_after_the_first_room_makes_yet_another)
     EXPECT_TRUE(room_is(expected));
     EXPECT_EQ(player_x, expected.x);
     EXPECT_EQ(player_y, expected.y);
-    EXPECT_EQ(current_stream, 1);
+    EXPECT_TRUE(music_is(1));
 }
+
+// The play music of the stage before each of stages 2 to 4.
+static const int music_before_scene[5] = {0, 0, 1, 4, 5};
 
 // A scene of stages 2 to 4 as the generator starts it, Pim at (x, y).
 static void start_scene(int stage, int x, int y, int side, int end)
 {
+    start_music(music_before_scene[stage]);
     story_stage = stage;
     cutscene = 1;
     cutscene_phase = 0;
@@ -212,14 +212,13 @@ TEST_F(story, walk_in_from_each_side)
     for (auto c : cases) {
         reset_game();
         start_scene(c.stage, c.x, c.y, c.side, c.end);
-        current_stream = 1;
         popup_life = 90;
         cutscene_proc();
         EXPECT_EQ(npc_visible, 1);
         EXPECT_EQ(npc_x, c.stage == 2 ? 50 : 40);
         EXPECT_EQ(npc_y, 80);
         EXPECT_EQ(npc_facing, c.stage == 2 ? 1 : 3);
-        EXPECT_EQ(current_stream, 2);
+        EXPECT_TRUE(music_is(2)) << "stage " << c.stage;
         EXPECT_EQ(popup_life, 0);
         if (c.stage == 4 && c.side == SIDE_BOTTOM) { EXPECT_EQ(player_y, 80) << "89, 88, then at once 80"; }
         int n = 1 + walk_in();
@@ -227,6 +226,7 @@ TEST_F(story, walk_in_from_each_side)
         EXPECT_EQ(player_x, c.end_x);
         EXPECT_EQ(player_y, 80);
         EXPECT_EQ(cutscene_tick, 0);
+        EXPECT_TRUE(music_is(2)) << "stage " << c.stage;
         if (c.stage > 2) { EXPECT_EQ(facing, 1); }
     }
 }
@@ -241,14 +241,14 @@ TEST_F(story, stage_2_sends_pim_back_and_faces_him_right_throughout)
         cutscene_proc();
         ticks++;
         ASSERT_EQ(facing, 3);
+        ASSERT_TRUE(music_is(cutscene ? 2 : 4)) << "tick " << cutscene_tick;
         if (cutscene_tick == 949) { EXPECT_EQ(npc_w, 0); }
-        if (cutscene_tick == 1100) { EXPECT_EQ(current_stream, 2); }
     }
     EXPECT_EQ(ticks, 1101);
     EXPECT_EQ(goal_x, 0);
     EXPECT_EQ(goal_y, 0);
     EXPECT_EQ(rooms_made, 1);
-    EXPECT_EQ(current_stream, 4);
+    EXPECT_TRUE(music_is(4));
     EXPECT_EQ(npc_visible, 0);
     EXPECT_EQ(player_x, 30);
     EXPECT_EQ(player_y, 80);
@@ -264,6 +264,7 @@ TEST_F(story, stage_3_starts_the_chase_with_its_draws)
     while (cutscene) {
         cutscene_proc();
         ticks++;
+        ASSERT_TRUE(music_is(cutscene ? 2 : 5)) << "tick " << cutscene_tick;
         if (cutscene_tick >= 351 && cutscene_tick <= 499) { ASSERT_TRUE(player_y == 80 || player_y == 79); }
         if (cutscene_tick == 535) { EXPECT_EQ(player_x, 10); }
     }
@@ -279,7 +280,7 @@ TEST_F(story, stage_3_starts_the_chase_with_its_draws)
     EXPECT_EQ(last_goal_x, 1);
     EXPECT_EQ(last_goal_y, 1);
     EXPECT_EQ(rooms_made, 1);
-    EXPECT_EQ(current_stream, 5);
+    EXPECT_TRUE(music_is(5));
     EXPECT_EQ(npc_visible, 0);
 }
 
@@ -319,9 +320,9 @@ TEST_F(story, the_ending_seals_three_openings_and_repeats_for_ever)
     for (int i = 3; i <= 7; i++) EXPECT_EQ(room_map[i][9], TILE_PLATFORM);
     EXPECT_EQ(entry_side, 5);
     run_dialogue_to(799);
-    EXPECT_EQ(current_stream, 2);
+    EXPECT_TRUE(music_is(2));
     run_dialogue_to(800);
-    EXPECT_EQ(current_stream, 3);
+    EXPECT_TRUE(music_is(3));
     run_dialogue_to(1151);
     EXPECT_EQ(show_peanut, 1);
     run_dialogue_to(2000);
@@ -331,8 +332,8 @@ TEST_F(story, the_ending_seals_three_openings_and_repeats_for_ever)
         ASSERT_EQ(cutscene, 1);
         ASSERT_GE(player_x, 9);
         ASSERT_LE(player_x, 81);
+        ASSERT_TRUE(music_is(3));
     }
-    EXPECT_EQ(current_stream, 3);
     EXPECT_GT(overlay_text_pixels(40, 30, 160, 118), 0) << "the closing lines";
 }
 

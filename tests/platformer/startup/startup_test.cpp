@@ -1,8 +1,8 @@
 // The whole start-up of platform_game, run once in this process as the
 // program runs it: in a private Xvfb, from the generated assets, its sound
 // into ALSA's silent device. The screen it sets, the tick rate, what it
-// prints and the state play starts from. (Which music it starts is heard in
-// the end-to-end test.)
+// prints, the state play starts from and which music stream plays (the
+// end-to-end test hears it).
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "frame.h"
 #include "game_startup.h"
+#include "playing_streams.h"
 #include "state.h"
 
 namespace {
@@ -57,6 +58,7 @@ TEST_F(platformer_startup, PrintsTheCellSizeAndStartsOnTheIntro)
     EXPECT_EQ(intro_screen, 1);
     EXPECT_EQ(story_stage, 1);
     EXPECT_EQ(current_stream, 0);
+    EXPECT_TRUE(plays_only(streams, STREAM_COUNT, 0)) << "the intro music alone";
     EXPECT_EQ(room_x, 0);
     EXPECT_EQ(room_y, 0);
     EXPECT_EQ(goal_x, 9);
