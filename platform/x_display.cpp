@@ -5,9 +5,9 @@
 #include <allegro.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <stdio_ext.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,25 +16,27 @@
 #include <cstdio>
 #include <cstdlib>
 
-// True when poll says fd takes more now, without SIGPIPE: on a pipe that is a
-// free page; a pipe nobody can read any more reports POLLERR instead.
-static bool writable_now(int fd)
+// Writes to fd what it takes of bytes at once, and never waits on a reader;
+// returns as write does. A regular file has none. A socket is sent to
+// without waiting. A pipe or a terminal is written through a new open file of
+// its own that never blocks, which leaves the file shared with the shell and
+// other processes as it is; a pipe then takes what fits into its last page or
+// a free one, a terminal stopped by Ctrl-S nothing. (poll is no guide: on a
+// pipe it says writable only when a whole page slot is free.) Without /proc,
+// nothing is written.
+static ssize_t write_without_waiting(int fd, const char* bytes, size_t n)
 {
-    pollfd p = {fd, POLLOUT, 0};
-    return poll(&p, 1, 0) == 1 && p.revents == POLLOUT;
-}
-
-// A new open file of stdout's pipe or terminal that never blocks: a write
-// that cannot go on at once stops there. Its own O_NONBLOCK leaves the file
-// shared with the shell and other processes as it is. False where there is
-// none (a socket, or no /proc).
-static bool stdout_made_nonblocking()
-{
-    int fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool moved = dup2(fd, 1) == 1;
-    close(fd);
-    return moved;
+    struct stat s;
+    if (fstat(fd, &s) != 0) return -1;
+    if (S_ISREG(s.st_mode)) return write(fd, bytes, n);
+    if (S_ISSOCK(s.st_mode)) return send(fd, bytes, n, MSG_DONTWAIT);
+    char path[32];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    int own = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (own < 0) return -1;
+    ssize_t written = write(own, bytes, n);
+    close(own);
+    return written;
 }
 
 // Whether bytes fit into stdout's pipe: its size less what it holds.
@@ -44,22 +46,18 @@ static bool fits_in_pipe(size_t bytes)
     return size > 0 && ioctl(1, FIONREAD, &queued) == 0 && bytes <= size_t(size - queued);
 }
 
-// Writes what stdout's buffer holds when all of it fits now, and never waits
-// on a reader (the caller holds stdout's lock). A regular file has no reader.
-// A pipe takes it when it fits into the room left (poll says only that a
-// page is free); a terminal, whose room cannot be known, when poll says it
-// takes more (one stopped by Ctrl-S says no). Even then the room can be less
-// (a page a reader took part of still fills its slot), so these are written
-// without blocking: at worst the tail is lost.
-static void flush_stdout_if_it_fits()
+// Writes what stdout's buffer holds (the caller holds stdout's lock). A pipe,
+// whose room is known, gets it only when all of it fits; even then the room
+// can be less (a page a reader took part of still fills its slot), and the
+// tail is lost. glibc keeps what is not written yet from _IO_write_base to
+// _IO_write_ptr.
+static void write_held_stdout()
 {
-    const size_t pending = __fpending(stdout);
+    const char* held = stdout->_IO_write_base;
+    const size_t pending = size_t(stdout->_IO_write_ptr - held);
     struct stat s;
     if (pending == 0 || fstat(1, &s) != 0) return;
-    if (!S_ISREG(s.st_mode) && (!writable_now(1) || (S_ISFIFO(s.st_mode) && !fits_in_pipe(pending)) ||
-                                !stdout_made_nonblocking()))
-        return;
-    fflush_unlocked(stdout);
+    if (!S_ISFIFO(s.st_mode) || fits_in_pipe(pending)) write_without_waiting(1, held, pending);
 }
 
 // Xlib's own reaction to a lost server is exit(1), and the exit handlers then
@@ -71,25 +69,29 @@ static void flush_stdout_if_it_fits()
 //
 // Nothing here may wait on a reader: when stdout (or stderr) is a pipe whose
 // reader has stopped, as a paused `game | less`, that would keep the process
-// for ever. So the line goes first, when stderr can take it (far below
-// PIPE_BUF, it goes whole); then what stdout still holds, when this thread
-// gets stdout's lock at once (another may hold it, stuck writing into that
-// pipe; held here, it keeps the other threads from filling the pipe between
-// the check and the flush) and all of it fits now. Otherwise that is dropped.
+// for ever. So the line goes first, when stderr takes it at once (far below
+// PIPE_BUF, it goes whole into a pipe or not at all); then what stdout still
+// holds, when this thread gets stdout's lock at once (another may hold it,
+// stuck writing into that pipe; held here, it keeps the other threads from
+// filling the pipe between the check and the write). A reader that is gone
+// must not end the process by SIGPIPE first: blocked, the write fails with
+// EPIPE and the signal stays pending until _exit.
 static int display_lost(Display* d)
 {
     static std::atomic_flag ending = ATOMIC_FLAG_INIT;
     if (ending.test_and_set()) {
         for (;;) pause();
     }
+    sigset_t broken_pipe;
+    sigemptyset(&broken_pipe);
+    sigaddset(&broken_pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
     char line[256];
     int n = snprintf(line, sizeof line, "%s: the connection to the X display \"%s\" was lost\n",
                      program_invocation_short_name, DisplayString(d));
-    if (writable_now(2) && write(2, line, n < int(sizeof line) ? n : int(sizeof line) - 1) < 0) {
-        // Nowhere left to say it; the exit status still tells.
-    }
+    write_without_waiting(2, line, size_t(n < int(sizeof line) ? n : int(sizeof line) - 1));
     if (ftrylockfile(stdout) == 0) {
-        flush_stdout_if_it_fits();
+        write_held_stdout();
         funlockfile(stdout);
     }
     _exit(1);

@@ -4,12 +4,15 @@
 // while it runs, ends by itself at once with exit status 1 and one line
 // saying so; which thread meets the loss first is a race, so every case runs
 // several times, each trial a test of its own (they run in parallel). Nor
-// does a standard output that nobody reads keep a program from ending,
-// whatever its buffer holds: that is written whole when it fits, or not at
-// all; where a pipe's room was less than it seemed, only as much as fits.
+// does a standard output or error that nobody reads keep a program from
+// ending: the line goes there when it fits at once, and what stdout's buffer
+// holds is written whole when it fits, or not at all; where a pipe's room was
+// less than it seemed, only as much as fits.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,16 +52,34 @@ enum output {
     big_buffer_part_read,  // a pipe of four pages, filled, whose reader took a page and
                            // part of the next, then stopped: the room left counts the part,
                            // which only the page's own reader can free; a page fits
+    // On its first screen the game holds what it printed while loading, less
+    // than a page, and prints nothing more:
+    stderr_last_page_room,  // stderr into a pipe of two pages holding a whole page and part
+                            // of the next: no page slot is free, so poll says nothing fits,
+                            // yet the line fits into the last page
+    held_last_page_room,    // stdout into such a pipe: what the game holds fits into the
+                            // last page
+    no_reader,              // stdout into a pipe whose reader has closed it
+    stopped_terminal,       // stderr on a terminal stopped as by Ctrl-S
+    stderr_socket,          // stderr into a socket, as a journal's
+    held_socket,            // stdout into a socket
 };
 
-// With a big buffer, what of all that the game holds at the end must arrive.
-enum arrival { nothing, all_held, less_than_held };
+// What of all that the game holds at the end must arrive on stdout; unread:
+// the test closes the reading end first.
+enum arrival { nothing, all_held, less_than_held, unread };
+
+// What the test gives the program as its stdout or stderr.
+enum medium { a_file, a_pipe, a_terminal, a_socket };
 
 // How the test sets up each kind of output.
 struct output_setup {
     const char* name;
-    int pipe_size;          // 0: a file
-    int filled;             // bytes the test puts into the pipe first
+    medium on;
+    int fd;                 // as the program's stdout (1) or stderr (2); the other is a file
+    int pipe_size;          // of a pipe
+    int filled;             // bytes the test puts into the pipe first, in one write: whole
+                            // pages, then the rest in a page of its own
     int read_back;          // bytes the test then reads out of it again
     const char* buffering;  // stdbuf's -o mode; null: the program's own
     arrival arrives;
@@ -68,13 +89,19 @@ struct output_setup {
 constexpr int page = 4096;
 
 const output_setup setups[] = {
-    {"", 0, 0, 0, "L", nothing},
-    {"full_pipe", page, 0, 0, nullptr, nothing},
-    {"full_pipe_line_buffered", page, 0, 0, "L", nothing},
-    {"big_buffer_one_page_free", 2 * page, page, 0, "65536", nothing},
-    {"big_buffer_roomy_pipe", 16 * page, 0, 0, "65536", all_held},
-    {"big_buffer_file", 0, 0, 0, "65536", all_held},
-    {"big_buffer_part_read", 4 * page, 4 * page, page + 3000, "65536", less_than_held},
+    {"", a_file, 1, 0, 0, 0, "L", nothing},
+    {"full_pipe", a_pipe, 1, page, 0, 0, nullptr, nothing},
+    {"full_pipe_line_buffered", a_pipe, 1, page, 0, 0, "L", nothing},
+    {"big_buffer_one_page_free", a_pipe, 1, 2 * page, page, 0, "65536", nothing},
+    {"big_buffer_roomy_pipe", a_pipe, 1, 16 * page, 0, 0, "65536", all_held},
+    {"big_buffer_file", a_file, 1, 0, 0, 0, "65536", all_held},
+    {"big_buffer_part_read", a_pipe, 1, 4 * page, 4 * page, page + 3000, "65536", less_than_held},
+    {"stderr_last_page_room", a_pipe, 2, 2 * page, page + 775, 0, "L", nothing},
+    {"held_last_page_room", a_pipe, 1, 2 * page, page + 100, 0, nullptr, all_held},
+    {"no_reader", a_pipe, 1, 2 * page, 0, 0, nullptr, unread},
+    {"stopped_terminal", a_terminal, 2, 0, 0, 0, "L", nothing},
+    {"stderr_socket", a_socket, 2, 0, 0, 0, "L", nothing},
+    {"held_socket", a_socket, 1, 0, 0, 0, nullptr, all_held},
 };
 
 struct loss_case {
@@ -105,6 +132,14 @@ std::string read_queued(int read_end)
         got += size_t(n);
     bytes.resize(got);
     return bytes;
+}
+
+// Fills the pipe as the setup says; false when it could not.
+bool fill_pipe(const output_setup& s, const int ends[2])
+{
+    std::string taken(s.read_back, '\0');
+    return write(ends[1], std::string(s.filled, 'x').data(), s.filled) == s.filled &&
+           read(ends[0], taken.data(), taken.size()) == s.read_back;
 }
 
 // Waits until the pipe has less room than a line of play needs (by full
@@ -167,8 +202,8 @@ bool reach(const loss_case& c, const std::string& display, game_process& g, int 
         } else if (c.out >= big_buffer_page_free) {
             held = wait_for_held_page(g);
             begun = !held.empty() &&
-                    (s.pipe_size ? queued_bytes(read_end) == s.filled - s.read_back
-                                 : read_file(g.out_file).empty());
+                    (s.on == a_pipe ? queued_bytes(read_end) == s.filled - s.read_back
+                                    : read_file(g.out_file).empty());
         } else {
             begun = wait_for_full_pipe(read_end);
         }
@@ -189,7 +224,7 @@ void PrintTo(const loss_case& c, std::ostream* os)
 struct display_loss : ::testing::TestWithParam<loss_case> {
     xvfb x;
     std::string dir;
-    int pipe_ends[2] = {-1, -1};
+    int ends[2] = {-1, -1};  // the reading and the game's end of the pipe, terminal or socket
     void SetUp() override
     {
         x = start_xvfb();
@@ -201,7 +236,7 @@ struct display_loss : ::testing::TestWithParam<loss_case> {
     {
         stop_xvfb(x);
         remove_tree(dir);
-        for (int fd : pipe_ends)
+        for (int fd : ends)
             if (fd >= 0) close(fd);
     }
 };
@@ -210,20 +245,54 @@ TEST_P(display_loss, EndsAtOnceWithOneLine)
 {
     const loss_case& c = GetParam();
     const output_setup& s = setups[c.out];
-    game_stdout out = {-1, s.buffering};
-    if (s.pipe_size) {
-        ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
-        ASSERT_EQ(fcntl(pipe_ends[1], F_SETPIPE_SZ, s.pipe_size), s.pipe_size);
-        ASSERT_EQ(write(pipe_ends[1], std::string(s.filled, 'x').data(), s.filled), s.filled);
-        std::string taken(s.read_back, '\0');
-        ASSERT_EQ(read(pipe_ends[0], taken.data(), taken.size()), s.read_back);
-        out.fd = pipe_ends[1];
+    game_output out = {-1, s.buffering, -1};
+    int& given = s.fd == 1 ? out.out_fd : out.err_fd;
+    if (s.on == a_pipe) {
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, s.pipe_size), s.pipe_size);
+        // The game fills stdout's pipe in play; stderr's is filled once the
+        // game has written there what it writes while starting.
+        if (s.fd == 1) {
+            ASSERT_TRUE(fill_pipe(s, ends));
+        }
+        given = ends[1];
+    } else if (s.on == a_terminal) {
+        ends[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_TRUE(ends[0] >= 0 && grantpt(ends[0]) == 0 && unlockpt(ends[0]) == 0);
+        ends[1] = open(ptsname(ends[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(ends[1], 0);
+        given = ends[1];
+    } else if (s.on == a_socket) {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        given = ends[1];
     }
     game_process g =
         start_game(game_binary(c.program), dir, {"DISPLAY=" + x.display, "HOME=" + dir}, out);
     std::string held;
-    ASSERT_TRUE(reach(c, x.display, g, pipe_ends[0], held)) << read_file(g.err_file);
+    ASSERT_TRUE(reach(c, x.display, g, ends[0], held)) << read_file(g.err_file);
     ASSERT_TRUE(game_running(g));
+    if (c.when == first_screen && s.on != a_file) {
+        if (s.fd == 1) {
+            held = held_output(g);
+            ASSERT_FALSE(held.empty());
+            if (s.on == a_pipe) {
+                ASSERT_LE(held.size(), size_t(s.pipe_size - s.filled + s.read_back));
+            }
+        } else {
+            read_queued(ends[0]);  // ALSA's complaints while the game started
+            if (s.on == a_pipe) {
+                ASSERT_TRUE(fill_pipe(s, ends));
+            }
+        }
+        ASSERT_EQ(queued_bytes(ends[0]), s.filled - s.read_back);
+        if (s.on == a_terminal) {
+            ASSERT_EQ(tcflow(ends[1], TCOOFF), 0);
+        }
+        if (s.arrives == unread) {
+            close(ends[0]);
+            ends[0] = -1;
+        }
+    }
     std::string display = x.display;
     kill_xvfb(x);
     auto killed = std::chrono::steady_clock::now();
@@ -232,11 +301,17 @@ TEST_P(display_loss, EndsAtOnceWithOneLine)
     EXPECT_EQ(status, 1) << "-2000: still running after 5 s; -1000 - n: ended by signal n";
     std::string line = std::string(c.program) + ": the connection to the X display \"" + display +
                        "\" was lost";
-    EXPECT_EQ(own_lines(read_file(g.err_file)), std::vector<std::string>{line});
-    if (!held.empty()) {
+    // What the game wrote after the test set up its pipe, terminal or socket.
+    auto arrived_on = [&](int fd) {
+        return s.fd == fd && s.on != a_file ? read_queued(ends[0]).substr(s.filled - s.read_back)
+                                            : read_file(fd == 1 ? g.out_file : g.err_file);
+    };
+    std::vector<std::string> lines;
+    if (s.on != a_terminal) lines.push_back(line);
+    EXPECT_EQ(own_lines(arrived_on(2)), lines);
+    if (!held.empty() && s.arrives != unread) {
         // What it held then is the start of what it held at the end.
-        std::string arrived = s.pipe_size ? read_queued(pipe_ends[0]).substr(s.filled - s.read_back)
-                                          : read_file(g.out_file);
+        std::string arrived = arrived_on(1);
         if (s.arrives == all_held)
             EXPECT_TRUE(arrived.compare(0, held.size(), held) == 0)
                 << arrived.size() << " bytes arrived, " << held.size() << " were held";
@@ -276,6 +351,9 @@ std::vector<loss_case> all_cases()
     for (output out : {full_pipe, full_pipe_lines, big_buffer_page_free, big_buffer_pipe_room,
                        big_buffer_file, big_buffer_part_read})
         add(programs[1], playing, out);
+    for (output out : {stderr_last_page_room, held_last_page_room, no_reader, stopped_terminal,
+                       stderr_socket, held_socket})
+        add(programs[1], first_screen, out);
     return cases;
 }
 

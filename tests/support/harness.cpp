@@ -270,11 +270,11 @@ std::string make_silent_home(const std::string& dir)
 }
 
 game_process start_game(const std::string& program, const std::string& cwd,
-                        const std::vector<std::string>& env, const game_stdout& out)
+                        const std::vector<std::string>& env, const game_output& out)
 {
     game_process g;
-    if (out.fd < 0) g.out_file = cwd + "/.stdout";
-    g.err_file = cwd + "/.stderr";
+    if (out.out_fd < 0) g.out_file = cwd + "/.stdout";
+    if (out.err_fd < 0) g.err_file = cwd + "/.stderr";
     pid_t pid = fork();
     if (pid < 0) fail("fork failed");
     if (pid == 0) {
@@ -292,9 +292,10 @@ game_process start_game(const std::string& program, const std::string& cwd,
             else setenv(name.c_str(), value.c_str(), 1);
         }
         int in = open("/dev/null", O_RDONLY);
-        int out_fd =
-            out.fd >= 0 ? out.fd : open(g.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(g.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out_fd = out.out_fd >= 0 ? out.out_fd
+                                     : open(g.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = out.err_fd >= 0 ? out.err_fd
+                                  : open(g.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(in, 0);
         dup2(out_fd, 1);
         dup2(err, 2);

@@ -41,18 +41,20 @@ std::string make_silent_home(const std::string& dir);
 
 struct game_process {
     pid_t pid = -1;
-    std::string out_file, err_file;  // captured stdout ("" when given a stdout) and stderr
+    std::string out_file, err_file;  // captured stdout and stderr ("" when given one)
 };
-// Where a game's standard output goes and how the game buffers it.
-struct game_stdout {
-    int fd = -1;                  // -1: into the file out_file
+// Where a game's standard output and error go and how the game buffers its
+// output.
+struct game_output {
+    int out_fd = -1;              // -1: into the file out_file
     const char* buffering = "L";  // stdbuf's -o mode: "L", each line written as printed, or
                                   // a buffer size; null: the program's own (full, off a terminal)
+    int err_fd = -1;              // -1: into the file err_file
 };
 // Starts program in cwd with extra environment entries ("NAME=value"; DISPLAY
 // and HOME included by the caller when wanted; an entry "NAME=" unsets it).
 game_process start_game(const std::string& program, const std::string& cwd,
-                        const std::vector<std::string>& env, const game_stdout& out = {});
+                        const std::vector<std::string>& env, const game_output& out = {});
 // Waits for the process to end; returns its exit status, or -1000 - signal,
 // or -2000 when it did not end in time (it is then killed), or -3000 when it
 // is no child left to wait for (already reaped).
