@@ -4,7 +4,8 @@
 // ends it, the library shut down, so what it has printed and still holds in
 // its output buffer is written. Whether the signal meets the library in the
 // middle of its work is a race, so every case runs several trials, each a
-// test of its own (they run in parallel).
+// test of its own (they run in parallel). A second signal while it ends ends
+// it at once.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
@@ -26,7 +27,11 @@ constexpr int trials = 3;
 enum phase {
     starting,  // the window is up, the world and the assets are still being made and loaded
     running,   // the loop runs: the title, the intro orbit or the intro cut-scene
+    twice,     // the loop runs and SIGINT and SIGTERM come together: one is noted and the
+               // other, the second, ends it at once, before it has written what it holds
 };
+
+const char* const phase_names[] = {"starting", "running", "twice"};
 
 struct program_start {
     const char* program;
@@ -53,8 +58,8 @@ struct signal_case {
 
 void PrintTo(const signal_case& c, std::ostream* os)
 {
-    *os << c.start->program << (c.when == starting ? " starting " : " running ") << sigabbrev_np(c.sig)
-        << " trial " << c.trial;
+    *os << c.start->program << " " << phase_names[c.when] << " " << sigabbrev_np(c.sig) << " trial "
+        << c.trial;
 }
 
 // The state letter of /proc/<pid>/stat: 'T' once a SIGSTOP has stopped it.
@@ -123,20 +128,33 @@ TEST_P(end_signal, DiesOfItInOrder)
         if (p.first_line) {
             ASSERT_FALSE(held.empty()) << "its start-up lines are not held";
         }
+        // Both wait for it to go on, and then come at the same moment.
+        if (c.when == twice) {
+            ASSERT_TRUE(stop_game(g));
+            kill(g.pid, SIGTERM);
+        }
         kill(g.pid, c.sig);
+        if (c.when == twice) kill(g.pid, SIGCONT);
     }
     auto sent = std::chrono::steady_clock::now();
     int status = wait_game(g, end_timeout);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    // Which of the two is the second is a race between the threads they reach.
+    if (c.when == twice && status == -1000 - SIGTERM) status = -1000 - c.sig;
     EXPECT_EQ(status, -1000 - c.sig) << "-2000: still running after " << end_timeout
                                      << " s; -1000 - n: ended by signal n; else the exit status";
     EXPECT_EQ(own_lines(read_file(g.err_file)), std::vector<std::string>{});
-    // What it held then follows what it had written then.
+    // What it held then follows what it had written then; ended at once, it
+    // wrote nothing more.
     std::string out = read_file(g.out_file);
     EXPECT_EQ(out.compare(0, written.size(), written), 0);
-    EXPECT_EQ(out.compare(written.size(), held.size(), held), 0)
-        << "held output lost: " << out.size() - written.size() << " bytes arrived, " << held.size()
-        << " were held";
+    if (c.when == twice) {
+        EXPECT_EQ(out.size(), written.size()) << "it ended in order";
+    } else {
+        EXPECT_EQ(out.compare(written.size(), held.size(), held), 0)
+            << "held output lost: " << out.size() - written.size() << " bytes arrived, "
+            << held.size() << " were held";
+    }
     printf("ended %.3f s after the signal\n", seconds);
 }
 
@@ -144,17 +162,20 @@ std::vector<signal_case> all_cases()
 {
     std::vector<signal_case> cases;
     for (const program_start& p : programs)
-        for (phase when : {starting, running})
-            for (int sig : {SIGINT, SIGTERM, SIGHUP})
-                for (int trial = 1; trial <= trials; trial++) cases.push_back({&p, when, sig, trial});
+        for (int trial = 1; trial <= trials; trial++) {
+            for (phase when : {starting, running})
+                for (int sig : {SIGINT, SIGTERM, SIGHUP}) cases.push_back({&p, when, sig, trial});
+            cases.push_back({&p, twice, SIGINT, trial});
+        }
     return cases;
 }
 
 std::string case_name(const ::testing::TestParamInfo<signal_case>& info)
 {
     const signal_case& c = info.param;
-    return std::string(c.start->program) + (c.when == starting ? "_starting_" : "_running_") +
-           sigabbrev_np(c.sig) + "_" + std::to_string(c.trial);
+    std::string name = std::string(c.start->program) + "_" + phase_names[c.when] + "_";
+    if (c.when != twice) name += std::string(sigabbrev_np(c.sig)) + "_";
+    return name + std::to_string(c.trial);
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, end_signal, ::testing::ValuesIn(all_cases()), case_name);
