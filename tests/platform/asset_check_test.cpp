@@ -50,12 +50,6 @@ static uint32_t u32_at(const bytes& b, size_t at)
 {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }
-static void append(bytes& b, const char* tag, uint32_t length)
-{
-    b.insert(b.end(), tag, tag + 4);
-    b.resize(b.size() + 4);
-    put32(b, b.size() - 4, length);
-}
 
 static bytes inserted(bytes b, size_t at, const bytes& part)
 {
@@ -77,25 +71,6 @@ static bytes make_tga(int w, int h, int bits)
     return b;
 }
 
-static bytes make_wav(int channels, int bits, int rate, size_t frames)
-{
-    unsigned align = channels * bits / 8;
-    bytes b;
-    append(b, "RIFF", uint32_t(36 + frames * align));
-    b.insert(b.end(), {'W', 'A', 'V', 'E'});
-    append(b, "fmt ", 16);
-    size_t fmt = b.size();
-    b.resize(fmt + 16);
-    put16(b, fmt, 1);
-    put16(b, fmt + 2, channels);
-    put32(b, fmt + 4, rate);
-    put32(b, fmt + 8, rate * align);
-    put16(b, fmt + 12, align);
-    put16(b, fmt + 14, bits);
-    append(b, "data", uint32_t(frames * align));
-    for (size_t i = 0; i < frames * align; ++i) b.push_back((i * 131) >> 2 & 255);
-    return b;
-}
 
 // The sub-format of an extensible format chunk, as its 16 bytes stand.
 using sub_format = std::array<unsigned char, 16>;
@@ -149,9 +124,7 @@ struct asset_check : testing::Test {
 static std::string write_file(const std::string& name, const bytes& b)
 {
     std::string path = temp_dir + "/" + name;
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(b.data(), 1, b.size(), f);
-    fclose(f);
+    write_bytes(path, b);
     return path;
 }
 
@@ -336,7 +309,7 @@ TEST_F(asset_check, hostile_wavs_are_refused)
     bytes half_frame = make_wav(2, 16, 22050, 100);
     put32(half_frame, 40, 398);
     bytes two_data = make_wav(1, 8, 8000, 10);
-    append(two_data, "data", 4);
+    append_chunk_header(two_data, "data", 4);
     two_data.resize(two_data.size() + 4);
     bytes no_fmt = make_wav(1, 8, 8000, 10);
     memcpy(&no_fmt[12], "junk", 4);
@@ -399,10 +372,6 @@ TEST_F(asset_check, hostile_mp3s_are_refused)
     });
 }
 
-static void put_be32(bytes& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) b[at + i] = v >> (24 - 8 * i) & 255;
-}
 
 // Ten frames of one header and length, the first holding an encoder tag at
 // tag_at: its name, big-endian flags and frame count; after an ID3v2 tag of
@@ -548,7 +517,7 @@ TEST_F(asset_check, refused_wav_chunks_are_named_as_they_stand)
                  {{char(0xff), 1, ' ', 'z'}, "\"\\xff\\x01 z\""}};
     for (const auto& c : cases) {
         bytes chunk;
-        append(chunk, c.name, 100);  // before the data, running past the end
+        append_chunk_header(chunk, c.name, 100);  // before the data, running past the end
         bytes b = inserted(make_wav(1, 8, 8000, 10), 36, chunk);
         char why[200] = "";
         EXPECT_FALSE(check_wav_data(b.data(), b.size(), why, sizeof why));

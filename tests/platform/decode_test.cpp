@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bmp_bytes.h"
 #include "harness.h"
 #include "mp3_decoder.h"
 
@@ -111,28 +111,15 @@ TEST(Decode, OnceModeEndsInSilence)
 // A chord of two tones (or silence), seconds long, as a 16-bit WAV.
 static void write_tone_wav(const std::string& path, int rate, int channels, double seconds, bool silent)
 {
-    const uint32_t frames = uint32_t(std::lround(seconds * rate)), bytes = frames * channels * 2;
-    std::string b = "RIFF____WAVEfmt ____ccccrrrrbbbbaass" "data____";
-    auto put = [&](size_t at, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b[at + i] = char(v >> (8 * i));
-    };
-    put(4, 36 + bytes, 4);
-    put(16, 16, 4);
-    put(20, 1, 2);
-    put(22, channels, 2);
-    put(24, rate, 4);
-    put(28, rate * channels * 2, 4);
-    put(32, channels * 2, 2);
-    put(34, 16, 2);
-    put(40, bytes, 4);
-    for (uint32_t i = 0; i < frames; ++i)
+    const size_t frames = size_t(std::lround(seconds * rate));
+    bytes b = make_wav(channels, 16, rate, frames);
+    for (size_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c) {
             double t = double(i) / rate;
             int v = silent ? 0 : int(8000 * (std::sin(2 * M_PI * 440 * t) + std::sin(2 * M_PI * (554 + 110 * c) * t)));
-            b += char(v & 255);
-            b += char(v >> 8 & 255);
+            put16(b, 44 + 2 * (i * channels + c), unsigned(v) & 0xffff);
         }
-    std::ofstream(path, std::ios::binary) << b;
+    write_bytes(path, b);
 }
 
 // lame's encoding of the tone, written next to the WAV.
@@ -144,12 +131,6 @@ static std::string lame_encode(const std::string& dir, const std::string& name, 
     const std::string command = "lame --quiet " + options + " " + wav + " " + mp3;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return mp3;
-}
-
-static std::string file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // What open_mp3_decoder prints on stderr (nothing when it opens) and how
@@ -215,7 +196,7 @@ TEST(Decode, LameFilesOfEveryLayoutPlayTheirWholeLength)
         SCOPED_TRACE(e.name);
         const std::string mp3 = lame_encode(dir, e.name, e.rate, e.channels, e.silent, e.options);
         if (e.tag_at_bound) {
-            const std::string b = file_bytes(mp3);
+            const std::string b = read_file(mp3);
             ASSERT_EQ((b.size() - 208) % 26, 0u);
             ASSERT_EQ(mono_mpeg2_tag_count(b), (b.size() - 208) / 26);
         }
@@ -241,7 +222,7 @@ TEST(Decode, EncoderTagPromisingMoreThanTheFileHoldsIsRefusedAtOnce)
 {
     const std::string dir = make_temp_dir("decode_tag");
     const std::string mp3 = lame_encode(dir, "intro.mp3", 44100, 1, false, "-m m -b 64 --resample 22050");
-    const std::string b = file_bytes(mp3);
+    const std::string b = read_file(mp3);
     ASSERT_GT(b.size(), 208u);
     ASSERT_EQ(b.substr(0, 3), std::string("\xff\xf3\x80", 3)) << "MPEG-2 layer III, 64 kbit/s, 22050 Hz, unpadded";
     ASSERT_EQ(b.substr(13, 4), "Info") << "the tag after 4 bytes of header and 9 of side information";
@@ -258,10 +239,10 @@ TEST(Decode, EncoderTagPromisingMoreThanTheFileHoldsIsRefusedAtOnce)
                  {fit, "truncated"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.promised);
-        std::string patched = b;
-        for (int i = 0; i < 4; ++i) patched[21 + i] = char(c.promised >> (24 - 8 * i));
+        bytes patched(b.begin(), b.end());
+        put_be32(patched, 21, c.promised);
         const std::string path = dir + "/patched.mp3";
-        std::ofstream(path, std::ios::binary) << patched;
+        write_bytes(path, patched);
         open_result r = open_and_close(path);
         EXPECT_FALSE(r.opened);
         char why[300];
