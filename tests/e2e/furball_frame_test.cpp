@@ -10,6 +10,7 @@
 
 #include "furball_sandbox.h"
 #include "harness.h"
+#include "x_windows.h"
 
 namespace {
 
@@ -83,17 +84,12 @@ struct furball_run : furball_sandbox {
     // window's screenshot.
     screenshot title_screen(game_process& g, std::string& window)
     {
+        screenshot win;
         window = wait_for_window(x.display, "furball", start_timeout);
         EXPECT_NE(window, "") << read_file(g.err_file);
         EXPECT_TRUE(wait_for_output(g, "Loading die8.wav", start_timeout));
-        int wx = 0, wy = 0, ww = 0, wh = 0;
-        EXPECT_TRUE(window_geometry(x.display, window, wx, wy, ww, wh));
-        screenshot win;
-        for (int tries = 0; tries < 100; tries++) {
-            win = crop(take_screenshot(x.display), wx, wy, 640, 480);
-            if (near(picture_point(win, 256, 46), 70, 30, 110)) break;
-            sleep_seconds(0.3);
-        }
+        if (window.empty()) return win;
+        EXPECT_TRUE(wait_for_shot(x.display, window, furball_title_shown, 30, win));
         sleep_seconds(0.3);  // past the first query of the loop
         return win;
     }
@@ -168,8 +164,11 @@ TEST_F(furball_run, EscActsWithoutFocus)
     std::string window;
     title_screen(g, window);
     ASSERT_FALSE(HasFailure());
-    // Far outside the 640x480 window at the origin: the root has the focus.
-    xdotool(x.display, {"mousemove", "1000", "750"});
+    // A corner of the screen outside the window, where it stands now: the root
+    // has the focus.
+    window_place p;
+    ASSERT_TRUE(shown_place(x.display, window, p));
+    xdotool(x.display, {"mousemove", p.x > 0 ? "0" : "1023", p.y > 0 ? "0" : "767"});
     sleep_seconds(0.3);
     xdotool(x.display, {"key", "Escape"});
     EXPECT_EQ(wait_game(g, 10), 0);

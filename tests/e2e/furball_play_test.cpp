@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "furball_sandbox.h"
 #include "harness.h"
+#include "x_windows.h"
 
 namespace {
 
@@ -114,7 +116,6 @@ struct furball_play : ::testing::TestWithParam<const char*> {
     xvfb x;
     std::string dir, pcm, window;
     game_process game;
-    int wx = 0, wy = 0;
 
     void SetUp() override
     {
@@ -130,8 +131,8 @@ struct furball_play : ::testing::TestWithParam<const char*> {
         window = wait_for_window(x.display, "furball", start_timeout);
         ASSERT_NE(window, "") << read_file(game.err_file);
         ASSERT_TRUE(wait_for_output(game, "Loading die8.wav", start_timeout));
-        int w = 0, h = 0;
-        ASSERT_TRUE(window_geometry(x.display, window, wx, wy, w, h));
+        screenshot title;
+        ASSERT_TRUE(wait_for_shot(x.display, window, furball_title_shown, 30, title));
         // The pointer in the window gives it the focus.
         xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
         sleep_seconds(1.5);
@@ -142,7 +143,7 @@ struct furball_play : ::testing::TestWithParam<const char*> {
         stop_xvfb(x);
         remove_tree(dir);
     }
-    screenshot shot() { return crop(take_screenshot(x.display), wx, wy, 640, 480); }
+    screenshot shot() { return game_shot(x.display, window); }
     // The game reads keys once per tick (Y once per frame), and the ticks run
     // in a batch after each frame: a press shorter than a slow frame can fall
     // between two reads. So a key stays held until the screen shows that the

@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <string>
+#include <vector>
 
 #include "harness.h"
+#include "x_windows.h"
 
 namespace {
 
@@ -52,6 +55,65 @@ TEST(wait_game, ReportsAChildAlreadyReaped)
     ASSERT_EQ(waitpid(g.pid, nullptr, 0), g.pid);
     EXPECT_EQ(wait_game(g, 1), -3000);
     remove_tree(dir);
+}
+
+// The window trial holds what it says it holds: the platform game's
+// drawing area (the window that ends 640x480 at +192+144, centred in the
+// full-screen one) is first seen where and as large as it was before the
+// held steps, as under a slow window manager (the game draws there
+// meanwhile) and as on a loaded machine (the game waits, drawing nothing).
+// Each held place lasts a second or more, so it cannot pass unseen.
+TEST(held_windows, KeepTheGameWindowAtItsFirstPlaceAndSize)
+{
+    struct trial {
+        const char* hold;
+        std::vector<std::string> places;  // the area's places in order, "WxH+X+Y"
+        bool drawn_at_first;              // the game draws into the area at its first place
+    } trials[] = {
+        {"moves=1.5 resizes=1", {"320x200+0+0", "640x480+0+0", "640x480+192+144"}, true},
+        {"moves=1.5 resizes=1 game_waits", {"640x480+0+0", "640x480+192+144"}, false},
+    };
+    for (const trial& t : trials) {
+        SCOPED_TRACE(std::string("HOLD_WINDOWS=") + t.hold);
+        setenv("HOLD_WINDOWS", t.hold, 1);
+        xvfb x = start_xvfb();
+        std::string dir = make_temp_dir("held_windows");
+        copy_game_assets("platformer", dir);
+        game_process g = start_game(game_binary("platform_game"), dir,
+                                    {"DISPLAY=" + x.display, "HOME=" + make_silent_home(dir)});
+        unsetenv("HOLD_WINDOWS");
+        // Every place the area is seen at, until it is centred; the full-screen
+        // window itself is screen-sized.
+        std::vector<std::string> seen;
+        bool drawn_at_first = false;
+        for (int look = 0; look < 600 && (seen.empty() || seen.back() != t.places.back()); look++) {
+            for (const shown_window& w : shown_windows(x.display)) {
+                const window_place& p = w.place;
+                if (p.w == 1024) continue;
+                const std::string place = std::to_string(p.w) + "x" + std::to_string(p.h) + "+" +
+                                          std::to_string(p.x) + "+" + std::to_string(p.y);
+                if (seen.empty() || seen.back() != place) seen.push_back(place);
+                if (seen.size() == 1 && !drawn_at_first) {
+                    const screenshot s = crop(take_screenshot(x.display), p.x, p.y, p.w, p.h);
+                    for (size_t i = 0; i < s.rgb.size() && !drawn_at_first; i++) drawn_at_first = s.rgb[i];
+                }
+            }
+            sleep_seconds(0.05);
+        }
+        ASSERT_FALSE(seen.empty()) << read_file(g.err_file);
+        EXPECT_EQ(seen.front(), t.places.front());
+        EXPECT_EQ(seen.back(), t.places.back());
+        // Each place seen is one of the steps, in their order.
+        size_t step = 0;
+        for (const std::string& place : seen) {
+            while (step < t.places.size() && t.places[step] != place) step++;
+            EXPECT_LT(step, t.places.size()) << place << " out of order";
+        }
+        EXPECT_EQ(drawn_at_first, t.drawn_at_first);
+        wait_game(g, 0);
+        stop_xvfb(x);
+        remove_tree(dir);
+    }
 }
 
 }  // namespace

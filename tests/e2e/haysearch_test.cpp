@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "music_match.h"
 #include "harness.h"
+#include "music_match.h"
+#include "x_windows.h"
 
 namespace {
 
@@ -46,7 +47,6 @@ int changed_pixels(const screenshot& a, const screenshot& b)
 struct haysearch_run : ::testing::Test {
     xvfb x;
     std::string dir, pcm, home, window;
-    int wx = 0, wy = 0;
     void SetUp() override
     {
         x = start_xvfb();
@@ -68,12 +68,10 @@ struct haysearch_run : ::testing::Test {
     {
         window = wait_for_window(x.display, "haysearch", start_timeout);
         ASSERT_NE(window, "") << read_file(g.err_file);
-        int w = 0, h = 0;
-        ASSERT_TRUE(window_geometry(x.display, window, wx, wy, w, h));
         // The pointer in the window gives it the focus.
         xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
     }
-    screenshot shot() { return crop(take_screenshot(x.display), wx, wy, 640, 480); }
+    screenshot shot() { return game_shot(x.display, window); }
     // Held long enough for a tick and a frame to see it, however slow the frames.
     void hold_key(const std::string& name, double seconds)
     {
@@ -90,11 +88,9 @@ TEST_F(haysearch_run, IntroOrbitSpaceStartsPlayWithTheThemeAndEscQuits)
     ASSERT_FALSE(HasFailure());
     // The intro picture over the orbiting camera: the title in the top band,
     // the scene seen through the clear middle, moving.
-    screenshot first = shot();
-    for (int i = 0; i < 100 && title_pixels(first) < 3000; i++) {
-        sleep_seconds(0.3);
-        first = shot();
-    }
+    screenshot first;
+    auto titled = [](const screenshot& s) { return title_pixels(s) > 3000; };
+    EXPECT_TRUE(wait_for_shot(x.display, window, titled, 30, first));
     sleep_seconds(1.5);
     screenshot second = shot();
     EXPECT_GT(title_pixels(second), 3000);
@@ -107,8 +103,11 @@ TEST_F(haysearch_run, IntroOrbitSpaceStartsPlayWithTheThemeAndEscQuits)
     // Ticks run after each frame, and an intro frame may take half a second
     // under software GL: held long enough for a tick to see it.
     hold_key("space", 2);
-    sleep_seconds(1);
-    EXPECT_LT(title_pixels(shot()), title_pixels(second) / 4);  // the intro picture is gone
+    screenshot playing;
+    const int title_left = title_pixels(second) / 4;
+    EXPECT_TRUE(wait_for_shot(
+        x.display, window, [title_left](const screenshot& s) { return title_pixels(s) < title_left; }, 10, playing))
+        << "the intro picture is gone";
     while (captured_frames(pcm) < at_space + 3 * rate && game_running(g)) sleep_seconds(0.1);
 
     hold_key("Escape", 1);

@@ -155,9 +155,9 @@ TEST_P(hostile_assets, game_names_the_file_and_ends_or_runs_on)
     std::string home = make_silent_home(dir);
     game_process g = start_game(program, dir, {"DISPLAY=" + x.display, "HOME=" + home});
     if (c.runs_on) {
-        // Reported as it is loaded; the rest loads in well under a second.
+        // Reported as it is loaded; then its loop runs and draws.
         EXPECT_TRUE(wait_for_text(g.err_file, std::string(c.file) + ": ", 30));
-        sleep_seconds(3);
+        EXPECT_TRUE(wait_for_frame(x.display, 30));
         EXPECT_TRUE(game_running(g)) << read_file(g.err_file);
         wait_game(g, 0);
     } else {

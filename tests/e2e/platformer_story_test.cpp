@@ -9,6 +9,7 @@
 #include <string>
 
 #include "harness.h"
+#include "x_windows.h"
 
 namespace {
 
@@ -47,8 +48,11 @@ int playfield_differences(const screenshot& a, const screenshot& b)
     return n;
 }
 
-void hold_key(const std::string& display, const std::string& key, double seconds)
+void hold_key(const std::string& display, const std::string& window, const std::string& key,
+              double seconds)
 {
+    // Without a window manager the keyboard focus follows the pointer.
+    xdotool(display, {"mousemove", "--window", window, "320", "240"});
     xdotool(display, {"keydown", key});
     sleep_seconds(seconds);
     xdotool(display, {"keyup", key});
@@ -79,45 +83,37 @@ TEST(platformer_story, space_skips_the_intro_arrows_move_pim_and_esc_exits)
     game_process g = start_game(game_binary("platform_game"), dir,
                                 {"DISPLAY=" + x.display, "HOME=" + home});
     session_end end{x, g};
-    // The full-screen mode shows as a 640x480 area centred on the larger
-    // virtual screen; it is there once its middle is no longer black.
-    int wx = -1, wy = -1;
-    for (int i = 0; i < 150 && wx < 0; i++, sleep_seconds(0.2)) {
-        screenshot root = take_screenshot(x.display);
-        const uint8_t* middle = root.at(root.w / 2, root.h / 2);
-        if (middle[0] || middle[1] || middle[2]) wx = (root.w - 640) / 2, wy = (root.h - 480) / 2;
-    }
-    ASSERT_GE(wx, 0) << read_file(g.err_file);
-    // Without a window manager the keyboard focus follows the pointer.
-    xdotool(x.display, {"mousemove", std::to_string(wx + 320), std::to_string(wy + 240)});
-    sleep_seconds(1.5);
-    screenshot intro = crop(take_screenshot(x.display), wx, wy, 640, 480);
-    EXPECT_GT(hint_pixels(intro), 50) << "PRESS [SPACE] TO SKIP";
+    // The full-screen mode's drawing area, wherever it stands at each look.
+    const std::string window = wait_for_game_window(x.display, 30);
+    ASSERT_NE(window, "") << read_file(g.err_file);
+    screenshot intro, room, walked;
+    EXPECT_TRUE(wait_for_shot(x.display, window, [](const screenshot& s) { return hint_pixels(s) > 50; }, 30, intro))
+        << "PRESS [SPACE] TO SKIP";
 
+    xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
     xdotool(x.display, {"keydown", "space"});
     bool room_made = wait_for_output(g, "Generating level...", 10);
     xdotool(x.display, {"keyup", "space"});
     ASSERT_TRUE(room_made) << read_file(g.out_file);
-    sleep_seconds(0.5);
-    screenshot room = crop(take_screenshot(x.display), wx, wy, 640, 480);
-    EXPECT_EQ(hint_pixels(room), 0) << "the intro picture and its hint are gone";
+    EXPECT_TRUE(wait_for_shot(
+        x.display, window, [](const screenshot& s) { return hint_pixels(s) == 0 && pim_column(s) >= 0; }, 10, room))
+        << "the intro picture and its hint give way to the first room, with Pim in it";
     EXPECT_GT(playfield_differences(intro, room), 40000);
     double before = pim_column(room);
     ASSERT_GE(before, 0) << "Pim is drawn in the first room";
 
     // Walk right; if a wall stands there, walk left instead.
-    hold_key(x.display, "Right", 0.6);
-    sleep_seconds(0.3);
-    screenshot walked = crop(take_screenshot(x.display), wx, wy, 640, 480);
-    double after = pim_column(walked);
-    if (after >= 0 && std::abs(after - before) < 4) {
-        hold_key(x.display, "Left", 0.6);
-        sleep_seconds(0.3);
-        walked = crop(take_screenshot(x.display), wx, wy, 640, 480);
-        after = pim_column(walked);
+    auto moved = [before](const screenshot& s) {
+        double after = pim_column(s);
+        return after < 0 || std::abs(after - before) >= 4;
+    };
+    hold_key(x.display, window, "Right", 0.6);
+    if (!wait_for_shot(x.display, window, moved, 3, walked)) {
+        hold_key(x.display, window, "Left", 0.6);
+        wait_for_shot(x.display, window, moved, 3, walked);
     }
-    EXPECT_TRUE(after < 0 || std::abs(after - before) >= 4)
-        << "Pim moved (or walked into the next room): " << before << " -> " << after;
+    EXPECT_TRUE(moved(walked)) << "Pim moved (or walked into the next room): " << before << " -> "
+                               << pim_column(walked);
     if (HasFailure()) {
         save_png(intro, dir + "/intro.png");
         save_png(room, dir + "/room.png");
@@ -126,6 +122,7 @@ TEST(platformer_story, space_skips_the_intro_arrows_move_pim_and_esc_exits)
 
     // Held until the game ends: the main loop looks at Esc once per pass, and
     // a pass can take longer than a short press on a busy machine.
+    xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
     xdotool(x.display, {"keydown", "Escape"});
     EXPECT_EQ(wait_game(g, 15), 0) << read_file(g.err_file);
     xdotool(x.display, {"keyup", "Escape"});

@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "music_match.h"
+#include "x_windows.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ struct platform_run {
     xvfb x;
     std::string dir, pcm;
     game_process game;
-    int wx = 0, wy = 0;
+    std::string window;  // the drawing area's own window
 };
 
 // Starts the game in a fresh copy of its assets, after change has altered
@@ -104,38 +104,16 @@ platform_run start_run(const std::string& tag, bool capture,
     return r;
 }
 
-// The full-screen mode shows the game in a 640 by 480 window without a name,
-// centred in a screen-sized one (the named window stays unmapped): finds
-// its place on the root window.
-bool find_game_area(const std::string& display, int& x, int& y)
-{
-    for (double waited = 0; waited < start_timeout; waited += 0.1) {
-        FILE* p = popen(("DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null").c_str(), "r");
-        char line[512];
-        bool found = false;
-        while (p && fgets(line, sizeof line, p))
-            if (const char* at = strstr(line, " 640x480+"))
-                found = sscanf(at, " 640x480+%*d+%*d +%d+%d", &x, &y) == 2;
-        if (p) pclose(p);
-        if (found) return true;
-        sleep_seconds(0.1);
-    }
-    return false;
-}
-
-// Waits for the game's area and for the intro frame on it; the last
-// screenshot is left in shot.
+// Waits for the game's drawing area (the full-screen mode shows a 640 by 480
+// window centred in a screen-sized one, but reaches its size and place in
+// separate steps) and for the intro frame on it, wherever the area stands
+// at each look; the last screenshot is left in shot.
 bool wait_for_intro(platform_run& r, BITMAP* field, screenshot& shot)
 {
-    if (!find_game_area(r.x.display, r.wx, r.wy)) return false;
-    // Without a window manager the keyboard focus follows the pointer.
-    xdotool(r.x.display, {"mousemove", std::to_string(r.wx + 320), std::to_string(r.wy + 240)});
-    for (int i = 0; i < 100; i++) {
-        shot = crop(take_screenshot(r.x.display), r.wx, r.wy, 640, 480);
-        if (playfield_match(shot, field) > 0.85) return true;
-        sleep_seconds(0.2);
-    }
-    return false;
+    r.window = wait_for_game_window(r.x.display, start_timeout);
+    return !r.window.empty() &&
+           wait_for_shot(r.x.display, r.window, [field](const screenshot& s) { return playfield_match(s, field) > 0.85; },
+                         start_timeout, shot);
 }
 
 // Esc is read as a held key once per pass of the main loop: hold it until
@@ -143,6 +121,8 @@ bool wait_for_intro(platform_run& r, BITMAP* field, screenshot& shot)
 // machine.
 int press_esc_and_wait(platform_run& r)
 {
+    // Without a window manager the keyboard focus follows the pointer.
+    xdotool(r.x.display, {"mousemove", "--window", r.window, "320", "240"});
     xdotool(r.x.display, {"keydown", "Escape"});
     int status = wait_game(r.game, 15);
     xdotool(r.x.display, {"keyup", "Escape"});

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "x_windows.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ enum output {
     no_reader,              // stdout into a pipe whose reader has closed it
     stopped_terminal,       // stderr on a terminal stopped as by Ctrl-S
     stderr_socket,          // stderr into a socket, as a journal's
+    stderr_full_socket,     // stderr into a socket whose buffer is full: the line cannot go
     held_socket,            // stdout into a socket
 };
 
@@ -70,7 +72,7 @@ enum output {
 enum arrival { nothing, all_held, less_than_held, unread };
 
 // What the test gives the program as its stdout or stderr.
-enum medium { a_file, a_pipe, a_terminal, a_socket };
+enum medium { a_file, a_pipe, a_terminal, a_socket, a_full_socket };
 
 // How the test sets up each kind of output.
 struct output_setup {
@@ -101,6 +103,7 @@ const output_setup setups[] = {
     {"no_reader", a_pipe, 1, 2 * page, 0, 0, nullptr, unread},
     {"stopped_terminal", a_terminal, 2, 0, 0, 0, "L", nothing},
     {"stderr_socket", a_socket, 2, 0, 0, 0, "L", nothing},
+    {"stderr_full_socket", a_full_socket, 2, 0, 0, 0, "L", nothing},
     {"held_socket", a_socket, 1, 0, 0, 0, nullptr, all_held},
 };
 
@@ -140,6 +143,16 @@ bool fill_pipe(const output_setup& s, const int ends[2])
     std::string taken(s.read_back, '\0');
     return write(ends[1], std::string(s.filled, 'x').data(), s.filled) == s.filled &&
            read(ends[0], taken.data(), taken.size()) == s.read_back;
+}
+
+// Fills the socket from the game's end (ends[1]) until it takes no more;
+// the bytes it took.
+int fill_socket(const int ends[2])
+{
+    const std::string chunk(page, 'x');
+    int filled = 0;
+    for (ssize_t n; (n = send(ends[1], chunk.data(), chunk.size(), MSG_DONTWAIT)) > 0;) filled += int(n);
+    return filled;
 }
 
 // Waits until the pipe has less room than a line of play needs (by full
@@ -182,11 +195,13 @@ bool reach(const loss_case& c, const std::string& display, game_process& g, int 
                               : wait_for_any_window(display, start_timeout);
     if (!wait_for_frame(display, start_timeout)) return false;
     if (c.when == first_screen) return true;
-    // The pointer in the window (every game's window covers this point) gives
-    // it the focus. Space stays held until play shows it has begun: keys are
-    // read once per tick, and a slow frame can run all its ticks before or
-    // after a shorter press.
-    xdotool(display, {"mousemove", "400", "300"});
+    // The pointer in the window, where it stands now, gives it the focus.
+    // Space stays held until play shows it has begun: keys are read once per
+    // tick, and a slow frame can run all its ticks before or after a shorter
+    // press.
+    const std::string window = wait_for_game_window(display, start_timeout);
+    if (window.empty()) return false;
+    xdotool(display, {"mousemove", "--window", window, "320", "240"});
     sleep_seconds(0.2);
     xdotool(display, {"keydown", "space"});
     bool begun;
@@ -262,7 +277,7 @@ TEST_P(display_loss, EndsAtOnceWithOneLine)
         ends[1] = open(ptsname(ends[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
         ASSERT_GE(ends[1], 0);
         given = ends[1];
-    } else if (s.on == a_socket) {
+    } else if (s.on == a_socket || s.on == a_full_socket) {
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
         given = ends[1];
     }
@@ -271,6 +286,7 @@ TEST_P(display_loss, EndsAtOnceWithOneLine)
     std::string held;
     ASSERT_TRUE(reach(c, x.display, g, ends[0], held)) << read_file(g.err_file);
     ASSERT_TRUE(game_running(g));
+    int queued = s.filled - s.read_back;  // the test's own bytes in the pipe or socket
     if (c.when == first_screen && s.on != a_file) {
         if (s.fd == 1) {
             held = held_output(g);
@@ -283,8 +299,9 @@ TEST_P(display_loss, EndsAtOnceWithOneLine)
             if (s.on == a_pipe) {
                 ASSERT_TRUE(fill_pipe(s, ends));
             }
+            if (s.on == a_full_socket) queued = fill_socket(ends);
         }
-        ASSERT_EQ(queued_bytes(ends[0]), s.filled - s.read_back);
+        ASSERT_EQ(queued_bytes(ends[0]), queued);
         if (s.on == a_terminal) {
             ASSERT_EQ(tcflow(ends[1], TCOOFF), 0);
         }
@@ -303,11 +320,11 @@ TEST_P(display_loss, EndsAtOnceWithOneLine)
                        "\" was lost";
     // What the game wrote after the test set up its pipe, terminal or socket.
     auto arrived_on = [&](int fd) {
-        return s.fd == fd && s.on != a_file ? read_queued(ends[0]).substr(s.filled - s.read_back)
+        return s.fd == fd && s.on != a_file ? read_queued(ends[0]).substr(queued)
                                             : read_file(fd == 1 ? g.out_file : g.err_file);
     };
     std::vector<std::string> lines;
-    if (s.on != a_terminal) lines.push_back(line);
+    if (s.on != a_terminal && s.on != a_full_socket) lines.push_back(line);
     EXPECT_EQ(own_lines(arrived_on(2)), lines);
     if (!held.empty() && s.arrives != unread) {
         // What it held then is the start of what it held at the end.
@@ -352,7 +369,7 @@ std::vector<loss_case> all_cases()
                        big_buffer_file, big_buffer_part_read})
         add(programs[1], playing, out);
     for (output out : {stderr_last_page_room, held_last_page_room, no_reader, stopped_terminal,
-                       stderr_socket, held_socket})
+                       stderr_socket, stderr_full_socket, held_socket})
         add(programs[1], first_screen, out);
     return cases;
 }

@@ -9,6 +9,7 @@
 
 #include "harness.h"
 #include "play_fixture.h"
+#include "x_windows.h"
 
 namespace {
 
@@ -95,9 +96,8 @@ TEST_F(frame_rules, SkyBandFollowsThePitch)
     draw();
     ground_bmp = ground;
     const std::string window = wait_for_window(play_display, play_window_title, 5);
-    int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(window_geometry(play_display, window, x, y, w, h));
-    const screenshot shot = crop(take_screenshot(play_display), x, y, 640, 480);
+    ASSERT_NE(window, "");
+    const screenshot shot = game_shot(play_display, window);
     // The band's brightest edge (0.9, 0.8 in green, blue) sits where y = 0
     // lands after the shift: 0.5 NDC down, about row 360.
     // Column 500 lies clear of the crosshair and the counter.

@@ -270,7 +270,8 @@ std::string make_silent_home(const std::string& dir)
 }
 
 game_process start_game(const std::string& program, const std::string& cwd,
-                        const std::vector<std::string>& env, const game_output& out)
+                        const std::vector<std::string>& env, const game_output& out,
+                        bool hang_up_ignored)
 {
     game_process g;
     if (out.out_fd < 0) g.out_file = cwd + "/.stdout";
@@ -281,6 +282,7 @@ game_process start_game(const std::string& program, const std::string& cwd,
         // As from a terminal: whatever the test runner inherited, every
         // signal is at its default action and none is held.
         for (int sig = 1; sig < NSIG; sig++) signal(sig, SIG_DFL);
+        if (hang_up_ignored) signal(SIGHUP, SIG_IGN);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -290,6 +292,12 @@ game_process start_game(const std::string& program, const std::string& cwd,
             std::string name = e.substr(0, eq), value = e.substr(eq + 1);
             if (value.empty()) unsetenv(name.c_str());
             else setenv(name.c_str(), value.c_str(), 1);
+        }
+        if (getenv("HOLD_WINDOWS")) {
+            const char* others = getenv("LD_PRELOAD");
+            std::string preload = HELD_WINDOWS_LIBRARY;
+            if (others && *others) preload = preload + " " + others;
+            setenv("LD_PRELOAD", preload.c_str(), 1);
         }
         int in = open("/dev/null", O_RDONLY);
         int out_fd = out.out_fd >= 0 ? out.out_fd
@@ -403,7 +411,8 @@ bool wait_for_output(const game_process& g, const std::string& text, double time
     double end = now_seconds() + timeout_seconds;
     do {
         if (read_file(g.out_file).find(text) != std::string::npos) return true;
-        sleep_seconds(0.05);
+        // Often: a test may have to stop the program soon after the line.
+        sleep_seconds(0.005);
     } while (now_seconds() < end);
     return false;
 }
@@ -450,29 +459,6 @@ bool wait_for_any_window(const std::string& display, double timeout_seconds)
         sleep_seconds(0.05);
     } while (now_seconds() < end);
     return false;
-}
-
-bool window_geometry(const std::string& display, const std::string& window, int& x, int& y,
-                     int& w, int& h)
-{
-    std::string out;
-    if (run_command({"xdotool", "getwindowgeometry", "--shell", window}, {"DISPLAY=" + display},
-                    &out) != 0)
-        return false;
-    int found = 0;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = line.substr(0, eq);
-        int value = atoi(line.c_str() + eq + 1);
-        if (key == "X") x = value, found++;
-        if (key == "Y") y = value, found++;
-        if (key == "WIDTH") w = value, found++;
-        if (key == "HEIGHT") h = value, found++;
-    }
-    return found == 4;
 }
 
 static screenshot parse_ppm(const std::string& data)

@@ -53,8 +53,14 @@ struct game_output {
 };
 // Starts program in cwd with extra environment entries ("NAME=value"; DISPLAY
 // and HOME included by the caller when wanted; an entry "NAME=" unsets it).
+// The window trial: with HOLD_WINDOWS set in the tests' environment, every
+// move or resize of a window the program asks for takes effect later, as
+// under a slow window manager, or, with game_waits, as on a loaded machine
+// (tests/support/preload/held_windows.cpp), e.g.
+//   HOLD_WINDOWS="moves=1.5 resizes=1" ctest -L e2e
 game_process start_game(const std::string& program, const std::string& cwd,
-                        const std::vector<std::string>& env, const game_output& out = {});
+                        const std::vector<std::string>& env, const game_output& out = {},
+                        bool hang_up_ignored = false);
 // Waits for the process to end; returns its exit status, or -1000 - signal,
 // or -2000 when it did not end in time (it is then killed), or -3000 when it
 // is no child left to wait for (already reaped).
@@ -85,10 +91,8 @@ struct screenshot {
 };
 // The whole root window (xwd piped through ImageMagick into a PPM).
 screenshot take_screenshot(const std::string& display);
-// The window's own 640x480 area, read from the root screenshot.
+// An area of the root screenshot (black where it lies off the screen).
 screenshot crop(const screenshot& s, int x, int y, int w, int h);
-bool window_geometry(const std::string& display, const std::string& window, int& x, int& y,
-                     int& w, int& h);
 void save_png(const screenshot& s, const std::string& path);  // for looking at failures
 
 // A drawn frame shows colour (every game's first screen does); the bare Xvfb
