@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "x_windows.h"
 #include "haysearch.h"
 
 static xvfb server;
@@ -239,12 +240,15 @@ TEST_F(HaysearchRender, OutroBannerCoversTheTopQuarterWithoutBlue)
     mouse_x = 320;
     mouse_y = 400;
     draw();
-    screenshot before = crop(take_screenshot(server.display), 0, 0, 640, 480);
+    // The window where it stands.
+    const std::string window = wait_for_game_window(server.display, 5);
+    ASSERT_NE(window, "");
+    screenshot before = game_shot(server.display, window);
     EXPECT_LT(banner_pixels(before, 0, 480), 200);
     won = 1;
     recolor_index = 0;
     draw();
-    screenshot after = crop(take_screenshot(server.display), 0, 0, 640, 480);
+    screenshot after = game_shot(server.display, window);
     EXPECT_GT(banner_pixels(after, 0, 120), 20000);
     EXPECT_LT(banner_pixels(after, 124, 480), 200);
     if (HasFailure()) save_png(after, "/tmp/haysearch_banner.png");
