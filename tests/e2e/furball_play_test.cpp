@@ -220,7 +220,13 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
     hold_key("space", 2);
     xdotool(x.display, {"mousedown", "1"});
     const std::string out_before = read_file(game.out_file);
-    for (int i = 0; i < 120 && count_lines(read_file(game.out_file), "Hit at ") < 3; i++) {
+    // Until it has killed and missed: with the balls close, the first shots
+    // may all kill.
+    auto swept = [&] {
+        const std::string o = read_file(game.out_file);
+        return count_lines(o, "Hit at ") >= 3 && count_lines(o, "No hit!") >= 1;
+    };
+    for (int i = 0; i < 120 && !swept(); i++) {
         xdotool(x.display, {"mousemove_relative", "--", "4", "0"});
         sleep_seconds(0.1);
     }
