@@ -72,13 +72,6 @@ struct haysearch_run : ::testing::Test {
         xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
     }
     screenshot shot() { return game_shot(x.display, window); }
-    // Held long enough for a tick and a frame to see it, however slow the frames.
-    void hold_key(const std::string& name, double seconds)
-    {
-        xdotool(x.display, {"keydown", name});
-        sleep_seconds(seconds);
-        xdotool(x.display, {"keyup", name});
-    }
 };
 
 TEST_F(haysearch_run, IntroOrbitSpaceStartsPlayWithTheThemeAndEscQuits)
@@ -101,17 +94,21 @@ TEST_F(haysearch_run, IntroOrbitSpaceStartsPlayWithTheThemeAndEscQuits)
     while (captured_frames(pcm) < 2 * rate && game_running(g)) sleep_seconds(0.1);
     const size_t at_space = captured_frames(pcm);
     // Ticks run after each frame, and an intro frame may take half a second
-    // under software GL: held long enough for a tick to see it.
-    hold_key("space", 2);
+    // under software GL, more on a loaded machine: held until the intro
+    // picture is gone.
+    xdotool(x.display, {"keydown", "space"});
     screenshot playing;
     const int title_left = title_pixels(second) / 4;
     EXPECT_TRUE(wait_for_shot(
-        x.display, window, [title_left](const screenshot& s) { return title_pixels(s) < title_left; }, 10, playing))
+        x.display, window, [title_left](const screenshot& s) { return title_pixels(s) < title_left; }, 30, playing))
         << "the intro picture is gone";
+    xdotool(x.display, {"keyup", "space"});
     while (captured_frames(pcm) < at_space + 3 * rate && game_running(g)) sleep_seconds(0.1);
 
-    hold_key("Escape", 1);
+    // Held until the game ends: it looks at Esc once per pass of its loop.
+    xdotool(x.display, {"keydown", "Escape"});
     EXPECT_EQ(wait_game(g, 15), 0) << read_file(g.err_file);
+    xdotool(x.display, {"keyup", "Escape"});
 
     std::vector<float> capture = mono_capture(pcm);
     ASSERT_GT(capture.size(), at_space + 2 * rate);
