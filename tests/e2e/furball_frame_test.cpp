@@ -37,18 +37,6 @@ std::vector<std::string> expected_loading_lines()
     return lines;
 }
 
-bool near(const uint8_t* p, int r, int g, int b, int tolerance = 40)
-{
-    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
-           std::abs(p[2] - b) <= tolerance;
-}
-
-// Window point of a title-picture pixel (512 by 512 drawn over 640 by 480).
-const uint8_t* picture_point(const screenshot& win, int px, int py)
-{
-    return win.at(px * 640 / 512, py * 480 / 512);
-}
-
 int count_in(const screenshot& win, int x0, int y0, int x1, int y1, int r, int g, int b)
 {
     int n = 0;

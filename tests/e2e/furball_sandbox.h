@@ -8,12 +8,22 @@
 
 #include "harness.h"
 
-// The title picture's purple name band is on the screen: picture point
-// (256, 46) of the 512 by 512 picture drawn over the 640 by 480 window.
+inline bool near(const uint8_t* p, int r, int g, int b, int tolerance = 40)
+{
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+           std::abs(p[2] - b) <= tolerance;
+}
+
+// Window point of a title-picture pixel (512 by 512 drawn over 640 by 480).
+inline const uint8_t* picture_point(const screenshot& win, int px, int py)
+{
+    return win.at(px * 640 / 512, py * 480 / 512);
+}
+
+// The title picture's purple name band is on the screen.
 inline bool furball_title_shown(const screenshot& win)
 {
-    const uint8_t* p = win.at(256 * 640 / 512, 46 * 480 / 512);
-    return std::abs(p[0] - 70) <= 40 && std::abs(p[1] - 30) <= 40 && std::abs(p[2] - 110) <= 40;
+    return near(picture_point(win, 256, 46), 70, 30, 110);
 }
 
 struct furball_sandbox : ::testing::Test {

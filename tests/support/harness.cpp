@@ -21,7 +21,7 @@
 #include <stdexcept>
 #include <thread>
 
-static double now_seconds()
+double now_seconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();

@@ -111,3 +111,4 @@ std::vector<int16_t> read_pcm(const std::string& path);
 double pcm_rms(const std::vector<int16_t>& pcm, size_t begin, size_t end);
 
 void sleep_seconds(double s);
+double now_seconds();  // a steady clock, in seconds

@@ -4,18 +4,11 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
 namespace {
-
-double now_seconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 // A reply owned; null when the request failed (the window is gone, say).
 template <class T>
@@ -73,7 +66,6 @@ void watch_drawing(screen_watch& w, xcb_window_t window)
 {
     xcb_connection_t* c = xcb_of(w);
     xcb_damage_create(c, xcb_generate_id(c), window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-    w.shown_windows.push_back(window);
 }
 
 void count(screen_watch& w, const xcb_generic_event_t* e)

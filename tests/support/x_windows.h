@@ -48,8 +48,7 @@ bool wait_for_shot(const std::string& display, const std::string& window,
 struct screen_watch {
     void* connection = nullptr;  // the watch's own xcb connection
     unsigned root = 0;
-    int damage_event = 0;                 // the first event number of DAMAGE
-    std::vector<unsigned> shown_windows;  // watched for drawing
+    int damage_event = 0;  // the first event number of DAMAGE
     int created = 0, mapped = 0, drawn = 0;
 };
 screen_watch watch_screen(const std::string& display);
