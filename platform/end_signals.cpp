@@ -15,9 +15,7 @@ static std::atomic<int> noted{0};  // the signal noted, 0 before any
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "touched inside a signal handler");
 
-// The default action, at once: for these signals the process ends, with no
-// handler or exit work of its own.
-static void die_of(int sig)
+void die_of(int sig)
 {
     struct sigaction default_action = {};
     default_action.sa_handler = SIG_DFL;

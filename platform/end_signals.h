@@ -19,3 +19,8 @@ void end_in_order();
 
 // True once a signal has been noted: the main loop's test beside Esc.
 bool end_signalled();
+
+// The signal's default action, at once: for these signals and SIGPIPE the
+// process ends, with no handler or exit work of its own. Safe inside a
+// signal handler.
+void die_of(int sig);

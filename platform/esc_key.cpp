@@ -63,6 +63,7 @@ static bool start_watching()
     end_on_lost_display();
     query_display = XOpenDisplay(nullptr);
     if (!query_display) return false;
+    watch_x_connection(query_display);
     esc_keycode = XKeysymToKeycode(query_display, XK_Escape);
     watch_display = XOpenDisplay(nullptr);
     int xi_opcode, event, error, major = 2, minor = 0;
@@ -73,6 +74,7 @@ static bool start_watching()
         watch_display = nullptr;
         return true;
     }
+    watch_x_connection(watch_display);
     unsigned char mask_bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(mask_bits, XI_RawKeyPress);
     XIEventMask mask = {XIAllMasterDevices, sizeof mask_bits, mask_bits};

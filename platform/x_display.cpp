@@ -3,8 +3,10 @@
 #include "end_signals.h"
 
 #include <allegro.h>
+#include <xalleg.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -97,9 +99,52 @@ static int display_lost(Display* d)
     _exit(1);
 }
 
+// The process's X connections by file descriptor, -1 in a free slot: the
+// game's own and the Esc layer's two.
+static std::atomic<int> x_connections[4] = {-1, -1, -1, -1};
+static_assert(std::atomic<int>::is_always_lock_free, "read inside a signal handler");
+
+void watch_x_connection(Display* d)
+{
+    for (std::atomic<int>& slot : x_connections) {
+        int free = -1;
+        if (slot.compare_exchange_strong(free, ConnectionNumber(d))) return;
+    }
+}
+
+static bool x_connection_hung_up()
+{
+    for (const std::atomic<int>& slot : x_connections) {
+        struct pollfd p = {slot, 0, 0};
+        if (p.fd >= 0 && poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR))) return true;
+    }
+    return false;
+}
+
+// A thread that writes to a lost X server before any thread has read the
+// loss gets SIGPIPE, whose default action would end the process with no
+// line. When an X connection is hung up, the handler returns instead: the
+// write fails with EPIPE and Xlib reports the loss as any other. Any other
+// broken pipe (a reader of stdout gone) ends the process by the signal, as a
+// shell pipeline expects.
+static void on_broken_pipe(int)
+{
+    const int saved_errno = errno;
+    if (!x_connection_hung_up()) die_of(SIGPIPE);
+    errno = saved_errno;
+}
+
 void end_on_lost_display()
 {
     XSetIOErrorHandler(display_lost);
+    // Once only; a SIGPIPE ignored from the start stays ignored.
+    struct sigaction broken_pipe;
+    sigaction(SIGPIPE, nullptr, &broken_pipe);
+    if (broken_pipe.sa_handler != SIG_DFL) return;
+    broken_pipe.sa_handler = on_broken_pipe;
+    broken_pipe.sa_flags = SA_RESTART;
+    sigemptyset(&broken_pipe.sa_mask);
+    sigaction(SIGPIPE, &broken_pipe, nullptr);
 }
 
 static void say_why_no_display()
@@ -124,5 +169,6 @@ int allegro_init_on_x()
     end_on_lost_display();
     int result = allegro_init_catching_end_signals();
     if (result != 0) say_why_no_display();
+    else watch_x_connection(_xwin.display);
     return result;
 }
