@@ -24,8 +24,6 @@
 namespace {
 
 constexpr double start_timeout = 60;
-// Only a hang takes this long; the time each trial took is printed.
-constexpr double end_timeout = 5;
 constexpr int trials = 3;
 
 enum phase {
@@ -186,12 +184,14 @@ TEST_P(end_signal, DiesOfItInOrder)
         if (c.when == twice) kill(g.pid, SIGCONT);
     }
     auto sent = std::chrono::steady_clock::now();
-    int status = wait_game(g, end_timeout);
+    // A loaded machine may take its time; a game that never acts on the
+    // signal, or waits for ever, is told apart. The time it took is printed.
+    int status = wait_game_end(g);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
     // Which of the two is the second is a race between the threads they reach.
     if (c.when == twice && status == -1000 - SIGTERM) status = -1000 - c.sig;
-    EXPECT_EQ(status, -1000 - c.sig) << "-2000: still running after " << end_timeout
-                                     << " s; -1000 - n: ended by signal n; else the exit status";
+    EXPECT_EQ(status, -1000 - c.sig) << "-2001: it waits for ever; -2000: still running after "
+                                     << end_bound << " s; -1000 - n: ended by signal n; else the exit status";
     EXPECT_EQ(own_lines(read_file(g.err_file)), std::vector<std::string>{});
     // What it held then follows what it had written then; ended at once, it
     // wrote nothing more.

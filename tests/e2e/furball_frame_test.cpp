@@ -135,7 +135,7 @@ TEST_P(both_programs, LoadsShowsTitleAndQuitsOnEsc)
     xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
     sleep_seconds(0.3);
     xdotool(x.display, {"key", "Escape"});
-    EXPECT_EQ(wait_game(g, 10), 0);
+    EXPECT_EQ(wait_game_end(g), 0);
     std::string out = read_file(g.out_file);
     EXPECT_EQ(loading_lines(out), expected_loading_lines());
     expect_world_lines(GetParam(), out, dir);
@@ -159,7 +159,7 @@ TEST_F(furball_run, EscActsWithoutFocus)
     xdotool(x.display, {"mousemove", p.x > 0 ? "0" : "1023", p.y > 0 ? "0" : "767"});
     sleep_seconds(0.3);
     xdotool(x.display, {"key", "Escape"});
-    EXPECT_EQ(wait_game(g, 10), 0);
+    EXPECT_EQ(wait_game_end(g), 0);
 }
 
 TEST_F(furball_run, PlaysItsMusicOverTheTitle)
@@ -172,7 +172,7 @@ TEST_F(furball_run, PlaysItsMusicOverTheTitle)
     title_screen(g, window);
     sleep_seconds(2.5);
     xdotool(x.display, {"key", "Escape"});
-    EXPECT_EQ(wait_game(g, 10), 0);
+    EXPECT_EQ(wait_game_end(g), 0);
     std::vector<int16_t> pcm = read_pcm(pcm_file);
     const size_t second = 2 * 44100;
     ASSERT_GT(pcm.size(), 2 * second) << "less than two seconds of sound";
@@ -187,7 +187,7 @@ TEST_F(furball_run, EscDuringStartUpEndsAfterTheFirstFrame)
     game_process g = start("furball_game");
     ASSERT_NE(wait_for_window(x.display, "furball", start_timeout), "");
     xdotool(x.display, {"key", "Escape"});  // while the world is still being made
-    EXPECT_EQ(wait_game(g, start_timeout), 0);
+    EXPECT_EQ(wait_game_end(g), 0);
     EXPECT_EQ(loading_lines(read_file(g.out_file)), expected_loading_lines());
 }
 
@@ -197,7 +197,7 @@ TEST_F(furball_run, MissingAssetIsNamedAndEndsInOrder)
         std::string saved = dir + "/" + file + ".away";
         ASSERT_EQ(rename((dir + "/" + file).c_str(), saved.c_str()), 0);
         game_process g = start("furball_game");
-        int status = wait_game(g, start_timeout);
+        int status = wait_game_end(g);
         EXPECT_GT(status, 0) << file << ": a plain non-zero exit, no signal, no hang";
         EXPECT_NE(read_file(g.err_file).find(file), std::string::npos)
             << file << " not named in: " << read_file(g.err_file);

@@ -266,7 +266,7 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
     }
 
     xdotool(x.display, {"key", "Escape"});
-    EXPECT_EQ(wait_game(game, 10), 0);
+    EXPECT_EQ(wait_game_end(game), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(furball, furball_play,

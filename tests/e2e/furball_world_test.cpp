@@ -151,7 +151,7 @@ struct furball_world : furball_sandbox {
         // Held until the program ends: it only watches the key from its first
         // query on, after the first frame, which a loaded machine may draw late.
         xdotool(x.display, {"keydown", "Escape"});
-        EXPECT_EQ(wait_game(g, 30), 0);
+        EXPECT_EQ(wait_game_end(g), 0);
         xdotool(x.display, {"keyup", "Escape"});
     }
 };
@@ -175,7 +175,7 @@ TEST_F(furball_world, MissingWorldBitmapIsNamedAndEndsInOrder)
         const std::string path = dir + "/" + file, saved = path + ".away";
         ASSERT_EQ(rename(path.c_str(), saved.c_str()), 0);
         game_process g = start("furball_game");
-        const int status = wait_game(g, start_timeout);
+        const int status = wait_game_end(g);
         EXPECT_GT(status, 0) << file << ": a plain non-zero exit, no signal, no hang";
         EXPECT_NE(read_file(g.err_file).find(file), std::string::npos)
             << file << " not named in: " << read_file(g.err_file);
@@ -198,7 +198,7 @@ TEST_F(furball_world, BitmapOfAbsurdSizeIsNamedAndEndsInOrder)
             fwrite(bmp, 1, sizeof bmp, f);
             fclose(f);
             game_process g = start(program);
-            const int status = wait_game(g, start_timeout);
+            const int status = wait_game_end(g);
             EXPECT_GT(status, 0) << program << " " << file << ": a plain non-zero exit";
             EXPECT_NE(read_file(g.err_file).find(file), std::string::npos)
                 << program << " " << file << " not named in: " << read_file(g.err_file);
@@ -221,7 +221,7 @@ TEST_F(furball_world, SilhouetteTooLargeToBuildIsRefusedByNameAtOnce)
     for (const char* program : {"furball_game", "furball_game_lowdetail"}) {
         SCOPED_TRACE(program);
         game_process g = start(program);
-        EXPECT_EQ(wait_game(g, 10), 1);
+        EXPECT_EQ(wait_game_end(g), 1);
         const std::string err = read_file(g.err_file), out = read_file(g.out_file);
         EXPECT_NE(err.find("palm.bmp: too large to build (room for 64000000 vertices, at most "
                            "2097152)\nCannot load asset \"palm.bmp\"; exiting.\n"),

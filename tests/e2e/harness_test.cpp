@@ -1,11 +1,16 @@
 // The test harness itself, where a fault would hang a whole suite run rather
 // than fail one test.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <string>
 #include <vector>
@@ -56,6 +61,117 @@ TEST(wait_game, ReportsAChildAlreadyReaped)
     EXPECT_EQ(wait_game(g, 1), -3000);
     remove_tree(dir);
 }
+
+// What a process that is to end does instead, and what wait_game_end tells
+// of it.
+enum class doing {
+    writing_into_a_full_pipe,  // blocked in write, for ever
+    writing_with_timers,       // the same while other threads wake every 5 ms, as timers
+    starved,                   // busy to the end, which comes after waiting_span s, but on a
+                               // processor where a busy process of normal priority leaves it
+                               // almost no time: runnable, it uses well under 1% of one
+    busy,                      // busy for ever, a game that acts on nothing
+};
+
+struct end_case {
+    const char* name;
+    doing what;
+    double bound;
+    int status;
+};
+
+void PrintTo(const end_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void spin_until(double end)
+{
+    while (now_seconds() < end) {
+    }
+}
+
+void* tick(void*)
+{
+    for (;;) usleep(5000);
+}
+
+// Keeps this process on one processor.
+void pin_to(int cpu)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
+struct wait_game_end_test : ::testing::TestWithParam<end_case> {};
+
+TEST_P(wait_game_end_test, KillsOnlyWhatCannotEnd)
+{
+    const end_case& c = GetParam();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &allowed)) cpu++;
+    const double end = now_seconds() + waiting_span + 2;
+    // The busy process that starves the other, from before its start to after its end.
+    pid_t hog = -1;
+    if (c.what == doing::starved) {
+        hog = fork();
+        ASSERT_GE(hog, 0);
+        if (hog == 0) {
+            pin_to(cpu);
+            spin_until(end + 1);
+            _exit(0);
+        }
+    }
+    // Forked, not started: each does only what its case says.
+    game_process g;
+    g.pid = fork();
+    ASSERT_GE(g.pid, 0);
+    if (g.pid == 0) {
+        const std::string chunk(65536, 'x');
+        switch (c.what) {
+        case doing::writing_with_timers:
+            for (int i = 0; i < 3; i++) {
+                pthread_t t;
+                pthread_create(&t, nullptr, tick, nullptr);
+            }
+            [[fallthrough]];
+        case doing::writing_into_a_full_pipe:
+            for (;;) write(ends[1], chunk.data(), chunk.size());
+        case doing::starved: {
+            pin_to(cpu);
+            sched_param none = {};
+            sched_setscheduler(0, SCHED_IDLE, &none);
+            spin_until(end);
+            // 4: it was given a processor after all, and the case proves nothing.
+            timespec used;
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+            _exit(used.tv_sec + used.tv_nsec * 1e-9 < 0.01 * waiting_span ? 3 : 4);
+        }
+        case doing::busy:
+            spin_until(INFINITY);
+        }
+        _exit(127);
+    }
+    EXPECT_EQ(wait_game_end(g, c.bound), c.status)
+        << "-2001: taken as waiting for ever; -2000: still running at the bound";
+    if (hog > 0) waitpid(hog, nullptr, 0);
+    close(ends[0]);
+    close(ends[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    harness, wait_game_end_test,
+    ::testing::Values(end_case{"blocked_writing", doing::writing_into_a_full_pipe, end_bound, -2001},
+                      end_case{"blocked_writing_with_timers_ticking", doing::writing_with_timers, end_bound, -2001},
+                      end_case{"starved", doing::starved, end_bound, 3},
+                      end_case{"busy_for_ever", doing::busy, 3, -2000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The window trial holds what it says it holds: the platform game's
 // drawing area (the window that ends 640x480 at +192+144, centred in the

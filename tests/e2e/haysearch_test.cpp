@@ -107,7 +107,7 @@ TEST_F(haysearch_run, IntroOrbitSpaceStartsPlayWithTheThemeAndEscQuits)
 
     // Held until the game ends: it looks at Esc once per pass of its loop.
     xdotool(x.display, {"keydown", "Escape"});
-    EXPECT_EQ(wait_game(g, 15), 0) << read_file(g.err_file);
+    EXPECT_EQ(wait_game_end(g), 0) << read_file(g.err_file);
     xdotool(x.display, {"keyup", "Escape"});
 
     std::vector<float> capture = mono_capture(pcm);
@@ -145,7 +145,7 @@ TEST_F(haysearch_run, MissingAssetIsNamedAndEndsInOrder)
         std::string saved = dir + "/" + file + ".away";
         ASSERT_EQ(rename((dir + "/" + file).c_str(), saved.c_str()), 0);
         game_process g = start({"DISPLAY=" + x.display, "HOME=" + make_silent_home(dir)});
-        int status = wait_game(g, start_timeout);
+        int status = wait_game_end(g);
         EXPECT_GT(status, 0) << file << ": a plain non-zero exit, no signal, no hang";
         EXPECT_NE(read_file(g.err_file).find(file), std::string::npos)
             << file << " not named in: " << read_file(g.err_file);

@@ -161,7 +161,7 @@ TEST_P(hostile_assets, game_names_the_file_and_ends_or_runs_on)
         EXPECT_TRUE(game_running(g)) << read_file(g.err_file);
         wait_game(g, 0);
     } else {
-        EXPECT_EQ(wait_game(g, 45), 1) << read_file(g.err_file);
+        EXPECT_EQ(wait_game_end(g), 1) << read_file(g.err_file);
     }
     std::string err = read_file(g.err_file);
     EXPECT_NE(err.find(std::string(c.file) + ": "), std::string::npos) << err;

@@ -124,7 +124,7 @@ TEST(platformer_story, space_skips_the_intro_arrows_move_pim_and_esc_exits)
     // a pass can take longer than a short press on a busy machine.
     xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
     xdotool(x.display, {"keydown", "Escape"});
-    EXPECT_EQ(wait_game(g, 15), 0) << read_file(g.err_file);
+    EXPECT_EQ(wait_game_end(g), 0) << read_file(g.err_file);
     xdotool(x.display, {"keyup", "Escape"});
     if (!HasFailure()) remove_tree(dir);
 }

@@ -124,7 +124,7 @@ int press_esc_and_wait(platform_run& r)
     // Without a window manager the keyboard focus follows the pointer.
     xdotool(r.x.display, {"mousemove", "--window", r.window, "320", "240"});
     xdotool(r.x.display, {"keydown", "Escape"});
-    int status = wait_game(r.game, 15);
+    int status = wait_game_end(r.game);
     xdotool(r.x.display, {"keyup", "Escape"});
     return status;
 }
@@ -235,7 +235,7 @@ TEST_F(platformer_frame, broken_assets_end_the_start_with_a_message_naming_them)
     };
     for (const auto& c : cases) {
         platform_run& r = run(c.tag, false, c.change);
-        int status = wait_game(r.game, 30);
+        int status = wait_game_end(r.game);
         std::string err = read_file(r.game.err_file);
         EXPECT_NE(status, 0) << c.tag;
         EXPECT_GT(status, -1000) << c.tag << ": ended by a signal or hung";

@@ -313,9 +313,12 @@ TEST_P(display_loss, EndsAtOnceWithOneLine)
     std::string display = x.display;
     kill_xvfb(x);
     auto killed = std::chrono::steady_clock::now();
-    int status = wait_game(g, 5);
+    // A loaded machine may take its time; a game that waits on its output
+    // for ever is told apart.
+    int status = wait_game_end(g);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
-    EXPECT_EQ(status, 1) << "-2000: still running after 5 s; -1000 - n: ended by signal n";
+    EXPECT_EQ(status, 1) << "-2001: it waits for ever; -2000: still running after " << end_bound
+                         << " s; -1000 - n: ended by signal n";
     std::string line = std::string(c.program) + ": the connection to the X display \"" + display +
                        "\" was lost";
     // What the game wrote after the test set up its pipe, terminal or socket.
@@ -412,7 +415,7 @@ TEST_P(no_display, EndsAsBeforeAndNamesTheCause)
     for (const auto& [env, cause] : displays) {
         std::string cause_line = f.program + cause;
         game_process g = start_game(game_binary(f.program), dir, {env, "HOME=" + dir});
-        EXPECT_EQ(wait_game(g, 20), f.status) << env;
+        EXPECT_EQ(wait_game_end(g), f.status) << env;
         std::string out = read_file(g.out_file), err = read_file(g.err_file);
         EXPECT_TRUE(std::regex_match(out, std::regex(f.out))) << env << " printed: " << out;
         EXPECT_EQ(err.substr(0, cause_line.size()), cause_line) << env << " gave: " << err;

@@ -16,7 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -68,25 +71,31 @@ static void track_child(pid_t pid)
 
 enum class reaped { ended, killed, no_child };
 
-// Waits up to timeout_seconds for the child to end, then ends it with
-// SIGKILL; either way it is reaped. When pid is no child left to wait for
-// (already reaped), nothing is killed: the number may be another process's
-// by now.
-static reaped reap_within(pid_t pid, double timeout_seconds, int& status)
+// Waits for the child to end until give_up (asked between looks) says no
+// more, then ends it with SIGKILL; either way it is reaped. When pid is no
+// child left to wait for (already reaped), nothing is killed: the number may
+// be another process's by now.
+static reaped reap_or_kill(pid_t pid, int& status, const std::function<bool()>& give_up)
 {
     // waitpid and kill would take 0 and -1 for whole groups of processes.
     if (pid <= 0) return reaped::no_child;
-    double end = now_seconds() + timeout_seconds;
     for (;;) {
         pid_t r = wait_child(pid, &status, WNOHANG);
         if (r < 0) return reaped::no_child;
         if (r == pid) return reaped::ended;
-        if (now_seconds() > end) break;
+        if (give_up()) break;
         sleep_seconds(0.02);
     }
     // Not reaped yet, so the number is still this child's.
     kill(pid, SIGKILL);
     return wait_child(pid, &status, 0) == pid ? reaped::killed : reaped::no_child;
+}
+
+// The same, killing it when it has not ended in timeout_seconds.
+static reaped reap_within(pid_t pid, double timeout_seconds, int& status)
+{
+    const double end = now_seconds() + timeout_seconds;
+    return reap_or_kill(pid, status, [end] { return now_seconds() > end; });
 }
 
 // Runs argv with extra environment entries; stdout captured into out when
@@ -320,15 +329,140 @@ game_process start_game(const std::string& program, const std::string& cwd,
     return g;
 }
 
+// What wait_game and wait_game_end return for how the child was reaped.
+static int game_status(reaped r, int status)
+{
+    if (r == reaped::no_child) return -3000;
+    if (r == reaped::killed) return -2000;
+    if (WIFSIGNALED(status)) return -1000 - WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
 int wait_game(game_process& g, double timeout_seconds)
 {
     int status = 0;
     reaped r = reap_within(g.pid, timeout_seconds, status);
     g.pid = -1;
-    if (r == reaped::no_child) return -3000;
-    if (r == reaped::killed) return -2000;
-    if (WIFSIGNALED(status)) return -1000 - WTERMSIG(status);
-    return WEXITSTATUS(status);
+    return game_status(r, status);
+}
+
+// A process's or thread's /proc stat: its state letter (0 when it cannot be
+// read) and the processor time it has used, in clock ticks (a process's
+// counts its threads, also those that have ended).
+struct proc_stat {
+    char state = 0;
+    unsigned long long ticks = 0;
+};
+
+static proc_stat read_stat(const std::string& dir)
+{
+    proc_stat s;
+    std::string line = read_file(dir + "/stat");
+    // The name in parentheses may hold spaces and parentheses itself.
+    size_t close = line.rfind(')');
+    unsigned long long user = 0, system = 0;
+    if (close != std::string::npos &&
+        sscanf(line.c_str() + close + 1, " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+               &s.state, &user, &system) == 3)
+        s.ticks = user + system;
+    else
+        s.state = 0;
+    return s;
+}
+
+// The directories of the process's threads under /proc.
+static std::vector<std::string> thread_dirs(pid_t pid)
+{
+    std::vector<std::string> dirs;
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* d = opendir(tasks.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') dirs.push_back(tasks + "/" + e->d_name);
+        closedir(d);
+    }
+    return dirs;
+}
+
+// One look at a process that is to end.
+struct look {
+    double at;
+    unsigned long long ticks;  // the processor time it has used so far
+    std::vector<std::string> wanting;  // its threads that run, are runnable or wait for the disk
+};
+
+// What the looks since the first of them show.
+struct use {
+    double seconds = 0;  // from the first look to the last
+    double used = 0;     // processor time meanwhile, in seconds
+    size_t looks = 0;
+    size_t wanting = 0;  // the most looks at which one thread wanted a processor
+};
+
+static use use_of(const std::deque<look>& looks)
+{
+    use u;
+    u.seconds = looks.back().at - looks.front().at;
+    u.used = double(looks.back().ticks - looks.front().ticks) / double(sysconf(_SC_CLK_TCK));
+    u.looks = looks.size();
+    std::map<std::string, size_t> wanted;
+    for (const look& l : looks)
+        for (const std::string& thread : l.wanting) u.wanting = std::max(u.wanting, ++wanted[thread]);
+    return u;
+}
+
+// Whether a process waits for ever: over waiting_span s it used under 1% of
+// a processor (a game on its way to its end uses more), and none of its
+// threads wanted one at most looks. A thread that cannot get a processor
+// uses none either, but it is runnable meanwhile; one that wakes now and
+// then (a timer's) is seen runnable at some looks, more on a loaded machine.
+static bool waits_for_ever(const use& u)
+{
+    return u.seconds >= waiting_span && u.used < 0.01 * u.seconds && 2 * u.wanting < u.looks;
+}
+
+// Each thread's id, state letter and the kernel function it sleeps in, for
+// the line that says why a process is killed.
+static std::string thread_states(pid_t pid)
+{
+    std::string all;
+    for (const std::string& dir : thread_dirs(pid)) {
+        all += std::string(all.empty() ? "" : ", ") + dir.substr(dir.rfind('/') + 1) + " " +
+               read_stat(dir).state;
+        std::string wchan = read_file(dir + "/wchan");
+        if (!wchan.empty() && wchan != "0") all += " in " + wchan;
+    }
+    return all;
+}
+
+int wait_game_end(game_process& g, double bound_seconds)
+{
+    const pid_t pid = g.pid;
+    const std::string dir = "/proc/" + std::to_string(pid);
+    const double start = now_seconds();
+    std::deque<look> looks;
+    bool waiting = false;
+    auto give_up = [&] {
+        look l = {now_seconds(), read_stat(dir).ticks, {}};
+        for (const std::string& thread : thread_dirs(pid)) {
+            const char state = read_stat(thread).state;
+            if (state == 'R' || state == 'D') l.wanting.push_back(thread);
+        }
+        looks.push_back(l);
+        // The looks of the last waiting_span s, and the one before them.
+        while (looks.size() > 1 && l.at - looks[1].at >= waiting_span) looks.pop_front();
+        const use u = use_of(looks);
+        waiting = waits_for_ever(u);
+        if (!waiting && l.at - start <= bound_seconds) return false;
+        printf("wait_game_end: killing %d, %s: in the last %.1f s it used %.2f s of processor "
+               "time, no thread wanted one at more than %zu of %zu looks; its threads: %s\n",
+               int(pid), waiting ? "it waits for ever" : "still running at the bound", u.seconds,
+               u.used, u.wanting, u.looks, thread_states(pid).c_str());
+        return true;
+    };
+    int status = 0;
+    reaped r = reap_or_kill(pid, status, give_up);
+    g.pid = -1;
+    return r == reaped::killed && waiting ? -2001 : game_status(r, status);
 }
 
 bool game_running(const game_process& g)

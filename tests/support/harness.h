@@ -65,6 +65,21 @@ game_process start_game(const std::string& program, const std::string& cwd,
 // or -2000 when it did not end in time (it is then killed), or -3000 when it
 // is no child left to wait for (already reaped).
 int wait_game(game_process& g, double timeout_seconds);
+// Waits for a process that is to end by itself now (told to, or its display
+// lost) for as long as it can still be on its way there: a loaded machine may
+// hold a game for many seconds. Returns as wait_game, but kills it only when
+// it cannot be:
+//   -2001: it waits for ever, as one blocked on a full pipe or socket or a
+//   stopped terminal: over waiting_span s it used under 1% of a processor
+//   and none of its threads wanted one at most looks (a thread that does is
+//   starved by the machine, not waiting; one of a timer wakes at some);
+//   -2000: it is still running after bound_seconds, as one that never acts
+//   on a signal and works on.
+// A line then says what its threads were doing. end_bound leaves a test
+// whose start-up took a minute on a loaded machine within ctest's 120 s.
+constexpr double waiting_span = 10;
+constexpr double end_bound = 45;
+int wait_game_end(game_process& g, double bound_seconds = end_bound);
 // True while the process has not ended; it is not reaped, so a later
 // wait_game still gets its status.
 bool game_running(const game_process& g);
