@@ -12,6 +12,7 @@
 
 #include "furball_sandbox.h"
 #include "harness.h"
+#include "music_match.h"
 #include "x_windows.h"
 
 namespace {
@@ -193,7 +194,9 @@ TEST_F(furball_run, PlaysItsMusicOverTheTitle)
                                 {"DISPLAY=" + x.display, "HOME=" + capture_home});
     std::string window;
     title_screen(g, window);
-    sleep_seconds(2.5);
+    // Two and a half seconds more of what it plays over the title, however
+    // fast the machine lets it play.
+    EXPECT_TRUE(wait_for_capture(pcm_file, captured_frames(pcm_file) + 5 * rate / 2, g, 60));
     xdotool(x.display, {"key", "Escape"});
     EXPECT_EQ(wait_game(g, 10), 0);
     std::vector<int16_t> pcm = read_pcm(pcm_file);
