@@ -223,14 +223,13 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
     ASSERT_TRUE(wait_for_capture(pcm, captured_frames(pcm) + 5 * rate / 2, game, slow_timeout));
     const screenshot playing = shot();
     const std::vector<int16_t> sound = read_pcm(pcm);
-    const size_t window_samples = sample_window;
-    ASSERT_GT(sound.size(), before_space + 3 * window_samples);
+    ASSERT_GT(sound.size(), before_space + 3 * sample_window);
     double music = 0, loudest_after = 0;
-    for (size_t at = before_space - std::min(before_space, 3 * window_samples);
-         at + window_samples <= before_space; at += window_samples / 4)
-        music = std::max(music, pcm_rms(sound, at, at + window_samples));
-    for (size_t at = before_space; at + window_samples <= sound.size(); at += window_samples / 8)
-        loudest_after = std::max(loudest_after, pcm_rms(sound, at, at + window_samples));
+    for (size_t at = before_space - std::min(before_space, 3 * sample_window);
+         at + sample_window <= before_space; at += sample_window / 4)
+        music = std::max(music, pcm_rms(sound, at, at + sample_window));
+    for (size_t at = before_space; at + sample_window <= sound.size(); at += sample_window / 8)
+        loudest_after = std::max(loudest_after, pcm_rms(sound, at, at + sample_window));
     EXPECT_GT(loudest_after, 1.5 * music + 200) << "music " << music;
 
     // The title picture is gone; the counter reads 666:666 at the top left.
