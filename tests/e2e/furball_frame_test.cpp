@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "furball_sandbox.h"
 #include "harness.h"
+#include "music_match.h"
 #include "x_windows.h"
 
 namespace {
@@ -46,9 +49,8 @@ int count_in(const screenshot& win, int x0, int y0, int x1, int y1, int r, int g
 }
 
 // What only the title picture shows: its purple name band with the gold
-// name in it, the red prompt band with light letters, and the world seen
-// through the clear middle.
-void expect_title_picture(const screenshot& win)
+// name in it and the red prompt band with light letters.
+void expect_title_bands(const screenshot& win)
 {
     const int purple[3] = {70, 30, 110}, red[3] = {150, 40, 30};
     for (auto [px, py] : {std::pair{256, 46}, {100, 150}, {400, 160}})
@@ -62,9 +64,28 @@ void expect_title_picture(const screenshot& win)
     EXPECT_GT(count_in(win, 320, 52, 530, 105, 255, 200, 40), 1500);
     // "PRESS SPACE" in light letters inside the red band.
     EXPECT_GT(count_in(win, 100, 395, 540, 428, 255, 250, 230), 1500);
-    // The middle is see-through: none of the picture's colours there.
-    const uint8_t* mid = win.at(320, 240);
-    EXPECT_FALSE(near(mid, purple[0], purple[1], purple[2]) || near(mid, red[0], red[1], red[2]));
+}
+
+// The share of the box's pixels that have its most common colour.
+double commonest_share(const screenshot& win, int x0, int y0, int x1, int y1)
+{
+    std::map<uint32_t, int> counts;
+    int most = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const uint8_t* p = win.at(x, y);
+            most = std::max(most, ++counts[uint32_t(p[0]) << 16 | p[1] << 8 | p[2]]);
+        }
+    return double(most) / ((x1 - x0) * (y1 - y0));
+}
+
+// The world seen through the picture's clear middle (between the bands, picture
+// rows 176 to 408): sky, grass and point clouds in many colours, even a ball up
+// close, which shows as a few large squares of its shades. An opaque middle is
+// one flat colour: the picture's own, or black where it is drawn unblended.
+bool world_in_middle(const screenshot& win)
+{
+    return commonest_share(win, 0, 172, 640, 377) < 0.9;
 }
 
 struct furball_run : furball_sandbox {
@@ -128,7 +149,10 @@ TEST_P(both_programs, LoadsShowsTitleAndQuitsOnEsc)
     std::string window;
     screenshot win = title_screen(g, window);
     ASSERT_FALSE(HasFailure());
-    expect_title_picture(win);
+    expect_title_bands(win);
+    // A ball hopping through the eye can fill the middle for a moment: watched
+    // until it has moved on.
+    EXPECT_TRUE(wait_for_shot(x.display, window, world_in_middle, 10, win)) << "the middle is see-through";
     if (HasFailure()) save_png(win, std::string("/tmp/") + GetParam().name + "_title.png");
 
     // The pointer in the window gives it the focus.
@@ -170,7 +194,9 @@ TEST_F(furball_run, PlaysItsMusicOverTheTitle)
                                 {"DISPLAY=" + x.display, "HOME=" + capture_home});
     std::string window;
     title_screen(g, window);
-    sleep_seconds(2.5);
+    // Two and a half seconds more of what it plays over the title, however
+    // fast the machine lets it play.
+    EXPECT_TRUE(wait_for_capture(pcm_file, captured_frames(pcm_file) + 5 * rate / 2, g, 60));
     xdotool(x.display, {"key", "Escape"});
     EXPECT_EQ(wait_game_end(g), 0);
     std::vector<int16_t> pcm = read_pcm(pcm_file);

@@ -12,11 +12,17 @@
 
 #include "furball_sandbox.h"
 #include "harness.h"
+#include "music_match.h"
 #include "x_windows.h"
 
 namespace {
 
 constexpr double start_timeout = 45;
+// Bounds for what a loaded machine merely makes slow: frames, sound.
+constexpr double slow_timeout = 60;
+// The youknow sample's length in stereo samples: the span over which the
+// music and the sample are compared.
+constexpr size_t sample_window = 2 * rate * 85 / 100;
 
 // Line-buffered standard output (the game's lines appear as they are
 // printed) and a clock that starts at a fixed date and runs on (a frozen one
@@ -40,15 +46,16 @@ double mean_difference(const screenshot& a, const screenshot& b, int x0, int y0,
     return sum / (double(x1 - x0) * (y1 - y0) * 3);
 }
 
-// The light glyph pixels in the box: in a, in b, in both. What passes behind
-// the counter (sky, most of a ball) is seldom that white.
+// The glyph pixels in the box, of the counter's ink colour exactly: in a, in
+// b, in both. What passes behind the counter is not that colour: the sky is
+// darker, a ball's eyes are pure white, fogged ones yellower.
 struct white_counts {
     int in_a = 0, in_b = 0, in_both = 0;
 };
 
 white_counts count_white(const screenshot& a, const screenshot& b, int x0, int y0, int x1, int y1)
 {
-    auto white = [](const uint8_t* p) { return p[0] > 235 && p[1] > 235 && p[2] > 200; };
+    auto white = [](const uint8_t* p) { return near(p, 255, 250, 230, 3); };
     white_counts n;
     for (int y = y0; y < y1; y++)
         for (int x = x0; x < x1; x++) {
@@ -104,6 +111,21 @@ double median_block_difference(const screenshot& a, const screenshot& b)
     return blocks[blocks.size() / 2];
 }
 
+// The finish picture's purple band in its plain margins beside the lettering
+// (picture columns 8 to 72 and 440 to 504, rows 186 to 326): all of them the
+// band colour exactly, which the world's shading never gives over a box.
+bool finish_band_shown(const screenshot& s)
+{
+    int band = 0, all = 0;
+    for (int y = 186 * 480 / 512; y < 326 * 480 / 512; y++)
+        for (int px : {8, 440})
+            for (int x = px * 640 / 512; x < (px + 64) * 640 / 512; x++, all++) {
+                const uint8_t* p = s.at(x, y);
+                band += p[0] == 70 && p[1] == 30 && p[2] == 110;
+            }
+    return band > 0.95 * all;
+}
+
 int count_lines(const std::string& out, const std::string& start)
 {
     int n = 0;
@@ -116,6 +138,7 @@ struct furball_play : ::testing::TestWithParam<const char*> {
     xvfb x;
     std::string dir, pcm, window;
     game_process game;
+    screen_watch screen;  // counts the frames the game draws
 
     void SetUp() override
     {
@@ -133,43 +156,55 @@ struct furball_play : ::testing::TestWithParam<const char*> {
         ASSERT_TRUE(wait_for_output(game, "Loading die8.wav", start_timeout));
         screenshot title;
         ASSERT_TRUE(wait_for_shot(x.display, window, furball_title_shown, 30, title));
+        screen = watch_screen(x.display);
         // The pointer in the window gives it the focus.
         xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
-        sleep_seconds(1.5);
+        // Enough title music to measure its level over three sample spans.
+        ASSERT_TRUE(wait_for_capture(pcm, 3 * sample_window / 2, game, slow_timeout));
     }
     void TearDown() override
     {
+        end_watch(screen);
         if (game_running(game)) wait_game(game, 0.1);
         stop_xvfb(x);
         remove_tree(dir);
     }
     screenshot shot() { return game_shot(x.display, window); }
+    // Waits for three more frames: the ticks that run after each frame take
+    // in the input sent before it, and the frame after them shows it.
+    void frames_pass()
+    {
+        catch_up(screen);
+        EXPECT_TRUE(wait_for_count(screen, screen.drawn, screen.drawn + 3, slow_timeout)) << "frames drawn";
+    }
     // The game reads keys once per tick (Y once per frame), and the ticks run
     // in a batch after each frame: a press shorter than a slow frame can fall
     // between two reads. So a key stays held until the screen shows that the
-    // game took it.
-    void hold_key_until(const std::string& name, const std::function<bool(const screenshot&)>& taken)
+    // game took it; that screenshot is returned.
+    screenshot hold_key_until(const std::string& name, const std::function<bool(const screenshot&)>& taken)
     {
         xdotool(x.display, {"keydown", name});
-        for (int look = 0; look < 100 && !taken(shot()); look++) sleep_seconds(0.1);
+        screenshot s;
+        EXPECT_TRUE(wait_for_shot(x.display, window, taken, slow_timeout, s)) << name << " taken";
         xdotool(x.display, {"keyup", name});
+        return s;
     }
-    // Held for a time, where the screen cannot show that the game took it.
-    void hold_key(const std::string& name, double seconds)
+    // Held over frames, where the screen cannot show that the game took it.
+    void hold_key_over_frames(const std::string& name)
     {
         xdotool(x.display, {"keydown", name});
-        sleep_seconds(seconds);
+        frames_pass();
         xdotool(x.display, {"keyup", name});
     }
-    // Ten steps of the pointer to the right, then time for the frames to catch
-    // up; steps of 0 take the same time for a baseline.
+    // Ten steps of the pointer to the right, then frames that take them in;
+    // steps of 0 take as long for a baseline.
     screenshot view_after_steps(int step)
     {
         for (int i = 0; i < 10; i++) {
             xdotool(x.display, {"mousemove_relative", "--", std::to_string(step), "0"});
             sleep_seconds(0.05);
         }
-        sleep_seconds(1.5);
+        frames_pass();
         return shot();
     }
 };
@@ -183,17 +218,18 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
     hold_key_until("space", [&](const screenshot& s) {
         return mean_difference(title, s, 0, 0, 640, 480) > 20;
     });
-    sleep_seconds(2.5);
+    // The sample began before the key was let go; two and a half seconds of
+    // sound from then hold all of it, however fast the machine lets it play.
+    ASSERT_TRUE(wait_for_capture(pcm, captured_frames(pcm) + 5 * rate / 2, game, slow_timeout));
     const screenshot playing = shot();
     const std::vector<int16_t> sound = read_pcm(pcm);
-    const size_t window_samples = 2 * 44100 * 85 / 100;  // the sample's length, stereo
-    ASSERT_GT(sound.size(), before_space + 3 * window_samples);
+    ASSERT_GT(sound.size(), before_space + 3 * sample_window);
     double music = 0, loudest_after = 0;
-    for (size_t at = before_space - std::min(before_space, 3 * window_samples);
-         at + window_samples <= before_space; at += window_samples / 4)
-        music = std::max(music, pcm_rms(sound, at, at + window_samples));
-    for (size_t at = before_space; at + window_samples <= sound.size(); at += window_samples / 8)
-        loudest_after = std::max(loudest_after, pcm_rms(sound, at, at + window_samples));
+    for (size_t at = before_space - std::min(before_space, 3 * sample_window);
+         at + sample_window <= before_space; at += sample_window / 4)
+        music = std::max(music, pcm_rms(sound, at, at + sample_window));
+    for (size_t at = before_space; at + sample_window <= sound.size(); at += sample_window / 8)
+        loudest_after = std::max(loudest_after, pcm_rms(sound, at, at + sample_window));
     EXPECT_GT(loudest_after, 1.5 * music + 200) << "music " << music;
 
     // The title picture is gone; the counter reads 666:666 at the top left.
@@ -211,13 +247,13 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
     // Look level (pointer row 320), whistle the balls in (the cool-down is long
     // over), then hold the button and sweep the aim round. The row is sent
     // three times: a move to it that the warp swallowed is made again, and
-    // one that arrived changes nothing. Space is held for 2 s: longer than
-    // the slowest frames, shorter than the 100 ticks before a second whistle.
+    // one that arrived changes nothing. Space is held over a few frames, so
+    // that ticks see it, seldom for the 100 ticks before a second whistle.
     for (int i = 0; i < 3; i++) {
         xdotool(x.display, {"mousemove", "--window", window, "320", "320"});
         sleep_seconds(0.2);
     }
-    hold_key("space", 2);
+    hold_key_over_frames("space");
     xdotool(x.display, {"mousedown", "1"});
     const std::string out_before = read_file(game.out_file);
     // Until it has killed and missed: with the balls close, the first shots
@@ -226,36 +262,33 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
         const std::string o = read_file(game.out_file);
         return count_lines(o, "Hit at ") >= 3 && count_lines(o, "No hit!") >= 1;
     };
-    for (int i = 0; i < 120 && !swept(); i++) {
+    for (const double end = now_seconds() + slow_timeout; now_seconds() < end && !swept();) {
         xdotool(x.display, {"mousemove_relative", "--", "4", "0"});
         sleep_seconds(0.1);
     }
     xdotool(x.display, {"mouseup", "1"});
-    sleep_seconds(1.5);
     const std::string out = read_file(game.out_file);
     EXPECT_GE(count_lines(out, "Hit at "), 1) << out.substr(out_before.size());
     EXPECT_GE(count_lines(out, "hit with rdist: "), count_lines(out, "Hit at "));
     EXPECT_GE(count_lines(out, "No hit!"), 1);
-    const screenshot after_kills = shot();
     // One of the counter's first three glyphs changed (fewer than 666 alive);
     // the total behind the colon did not (a ball may pass behind it). Each
     // glyph (32 pixels apart) is compared on its own: a held button kills a
     // varying number of balls per batch of ticks, and a 6 that became a 0 or
     // an 8 keeps most of its white, so the three together could look the same.
-    double least_shared = 1;
-    for (int k = 0; k < 3; k++)
-        least_shared = std::min(least_shared, white_shared(playing, after_kills, 32 * k, 0, 32 * k + 32, 24));
-    EXPECT_LT(least_shared, 0.9);
+    auto least_shared = [&](const screenshot& s) {
+        double least = 1;
+        for (int k = 0; k < 3; k++) least = std::min(least, white_shared(playing, s, 32 * k, 0, 32 * k + 32, 24));
+        return least;
+    };
+    screenshot after_kills;
+    EXPECT_TRUE(wait_for_shot(
+        x.display, window, [&](const screenshot& s) { return least_shared(s) < 0.9; }, slow_timeout, after_kills))
+        << "the counter shows the kills: " << least_shared(after_kills);
     EXPECT_GT(white_kept(playing, after_kills, 134, 0, 230, 24), 0.9);
 
-    // Y: the finish picture covers the view; play goes on behind it.
-    hold_key_until("y", [&](const screenshot& s) {
-        return mean_difference(after_kills, s, 0, 0, 640, 480) > 20;
-    });
-    sleep_seconds(1.5);
-    const screenshot finished = shot();
-    EXPECT_GT(mean_difference(after_kills, finished, 0, 0, 640, 480), 20);
-    EXPECT_GT(mean_difference(title, finished, 0, 0, 640, 480), 10);
+    // Y: the finish picture's band across the middle of the view.
+    const screenshot finished = hold_key_until("y", finish_band_shown);
     if (HasFailure()) {
         const std::string stem = std::string("/tmp/") + GetParam();
         save_png(title, stem + "_title.png");

@@ -84,10 +84,13 @@ TEST_F(haysearch_run, IntroOrbitSpaceStartsPlayWithTheThemeAndEscQuits)
     screenshot first;
     auto titled = [](const screenshot& s) { return title_pixels(s) > 3000; };
     EXPECT_TRUE(wait_for_shot(x.display, window, titled, 30, first));
-    sleep_seconds(1.5);
-    screenshot second = shot();
+    // Until the camera has moved on: an intro frame may take half a second
+    // under software GL, more on a loaded machine.
+    screenshot second;
+    EXPECT_TRUE(wait_for_shot(
+        x.display, window, [&](const screenshot& s) { return changed_pixels(first, s) > 10000; }, 60, second))
+        << "the scene moves";
     EXPECT_GT(title_pixels(second), 3000);
-    EXPECT_GT(changed_pixels(first, second), 10000);
     if (HasFailure()) save_png(second, "/tmp/haysearch_intro.png");
 
     // Everything captured so far was played before Space was pressed.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "harness.h"
@@ -48,14 +49,18 @@ int playfield_differences(const screenshot& a, const screenshot& b)
     return n;
 }
 
-void hold_key(const std::string& display, const std::string& window, const std::string& key,
-              double seconds)
+// Holds the key until a screenshot shows what is waited for, as the game
+// reads keys once per pass of its loop and a pass can outlast a short press
+// on a busy machine; false on timeout. The last screenshot is left in shot.
+bool hold_key_until(const std::string& display, const std::string& window, const std::string& key,
+                    const std::function<bool(const screenshot&)>& shows, double timeout_seconds, screenshot& shot)
 {
     // Without a window manager the keyboard focus follows the pointer.
     xdotool(display, {"mousemove", "--window", window, "320", "240"});
     xdotool(display, {"keydown", key});
-    sleep_seconds(seconds);
+    const bool shown = wait_for_shot(display, window, shows, timeout_seconds, shot);
     xdotool(display, {"keyup", key});
+    return shown;
 }
 
 // Ends the game and the X server however the test ends, early failures too.
@@ -92,11 +97,11 @@ TEST(platformer_story, space_skips_the_intro_arrows_move_pim_and_esc_exits)
 
     xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
     xdotool(x.display, {"keydown", "space"});
-    bool room_made = wait_for_output(g, "Generating level...", 10);
+    bool room_made = wait_for_output(g, "Generating level...", 30);
     xdotool(x.display, {"keyup", "space"});
     ASSERT_TRUE(room_made) << read_file(g.out_file);
     EXPECT_TRUE(wait_for_shot(
-        x.display, window, [](const screenshot& s) { return hint_pixels(s) == 0 && pim_column(s) >= 0; }, 10, room))
+        x.display, window, [](const screenshot& s) { return hint_pixels(s) == 0 && pim_column(s) >= 0; }, 30, room))
         << "the intro picture and its hint give way to the first room, with Pim in it";
     EXPECT_GT(playfield_differences(intro, room), 40000);
     double before = pim_column(room);
@@ -107,11 +112,8 @@ TEST(platformer_story, space_skips_the_intro_arrows_move_pim_and_esc_exits)
         double after = pim_column(s);
         return after < 0 || std::abs(after - before) >= 4;
     };
-    hold_key(x.display, window, "Right", 0.6);
-    if (!wait_for_shot(x.display, window, moved, 3, walked)) {
-        hold_key(x.display, window, "Left", 0.6);
-        wait_for_shot(x.display, window, moved, 3, walked);
-    }
+    if (!hold_key_until(x.display, window, "Right", moved, 10, walked))
+        hold_key_until(x.display, window, "Left", moved, 10, walked);
     EXPECT_TRUE(moved(walked)) << "Pim moved (or walked into the next room): " << before << " -> "
                                << pim_column(walked);
     if (HasFailure()) {

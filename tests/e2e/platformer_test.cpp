@@ -164,8 +164,9 @@ TEST_F(platformer_frame, starts_on_the_intro_with_its_hint_and_music_and_ends_on
     EXPECT_EQ(hint_differences(shot, game_font), 0) << "the hint in the font of font.bmp";
     EXPECT_NE(hint_differences(shot, font), 0) << "not in Allegro's built-in font";
 
-    // The intro music: two seconds of it, clearly above silence.
-    sleep_seconds(2.5);
+    // The intro music: two seconds of it, clearly above silence. Two and a
+    // half seconds more of it, however fast the machine lets the game play.
+    EXPECT_TRUE(wait_for_capture(r.pcm, captured_frames(r.pcm) + 5 * rate / 2, r.game, 60));
     std::vector<int16_t> sound = read_pcm(r.pcm);
     const size_t second = 2 * 44100;
     ASSERT_GT(sound.size(), 2 * second) << "the game writes its mixed sound";

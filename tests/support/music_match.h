@@ -20,6 +20,20 @@ inline size_t captured_frames(const std::string& pcm)
     return stat(pcm.c_str(), &st) == 0 ? size_t(st.st_size) / 4 : 0;
 }
 
+// Waits until the capture holds at least frames stereo frames: the game may
+// play slower than real time on a loaded machine. False when the game ends
+// first or on timeout.
+inline bool wait_for_capture(const std::string& pcm, size_t frames, const game_process& g,
+                             double timeout_seconds)
+{
+    const double end = now_seconds() + timeout_seconds;
+    while (captured_frames(pcm) < frames) {
+        if (!game_running(g) || now_seconds() > end) return captured_frames(pcm) >= frames;
+        sleep_seconds(0.1);
+    }
+    return true;
+}
+
 // Both channels of captured stereo samples summed into one.
 inline std::vector<float> mono_of(const std::vector<int16_t>& s)
 {
