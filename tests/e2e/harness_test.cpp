@@ -62,9 +62,10 @@ TEST(wait_game, ReportsAChildAlreadyReaped)
 // full-screen one) is first seen where and as large as it was before the
 // held steps, as under a slow window manager (the game draws there
 // meanwhile) and as on a loaded machine (the game waits, drawing nothing).
-// Each held place lasts a second or more, counted from the game's first
-// picture under a slow window manager, so neither it nor the picture drawn
-// there can pass unseen however slowly the game starts.
+// Each held place lasts a second or more, under a slow window manager
+// counted from the game's first picture, so neither it nor the picture
+// drawn there passes unseen however slowly the game starts; each look is a
+// few requests to the server, no screenshot program.
 TEST(held_windows, KeepTheGameWindowAtItsFirstPlaceAndSize)
 {
     struct trial {
@@ -84,10 +85,6 @@ TEST(held_windows, KeepTheGameWindowAtItsFirstPlaceAndSize)
         game_process g = start_game(game_binary("platform_game"), dir,
                                     {"DISPLAY=" + x.display, "HOME=" + make_silent_home(dir)});
         unsetenv("HOLD_WINDOWS");
-        auto named = [](const window_place& p) {
-            return std::to_string(p.w) + "x" + std::to_string(p.h) + "+" + std::to_string(p.x) + "+" +
-                   std::to_string(p.y);
-        };
         // Every place the area is seen at, until it is centred; the full-screen
         // window itself is screen-sized.
         std::vector<std::string> seen;
@@ -95,19 +92,15 @@ TEST(held_windows, KeepTheGameWindowAtItsFirstPlaceAndSize)
         const double end = now_seconds() + 40;
         while (now_seconds() < end && (seen.empty() || seen.back() != t.places.back())) {
             for (const shown_window& w : shown_windows(x.display)) {
-                const window_place& p = w.place;
-                if (p.w == 1024) continue;
-                const std::string place = named(p);
+                // Where the area stands and what it shows there, at one moment.
+                window_place p;
+                screenshot s;
+                if (w.place.w == 1024 || !shown_picture(x.display, w.id, p, s)) continue;
+                const std::string place = std::to_string(p.w) + "x" + std::to_string(p.h) + "+" +
+                                          std::to_string(p.x) + "+" + std::to_string(p.y);
                 if (seen.empty() || seen.back() != place) seen.push_back(place);
-                if (seen.size() == 1 && !drawn_at_first) {
-                    // The screenshot shows the area at its first place only if it
-                    // still stands there after it (places only move on).
-                    const screenshot root = take_screenshot(x.display);
-                    window_place after;
-                    if (!shown_place(x.display, w.id, after) || named(after) != place) continue;
-                    const screenshot s = crop(root, p.x, p.y, p.w, p.h);
-                    for (size_t i = 0; i < s.rgb.size() && !drawn_at_first; i++) drawn_at_first = s.rgb[i];
-                }
+                for (size_t i = 0; seen.size() == 1 && i < s.rgb.size() && !drawn_at_first; i++)
+                    drawn_at_first = s.rgb[i];
             }
             sleep_seconds(0.05);
         }
