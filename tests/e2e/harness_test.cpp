@@ -178,7 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
 // full-screen one) is first seen where and as large as it was before the
 // held steps, as under a slow window manager (the game draws there
 // meanwhile) and as on a loaded machine (the game waits, drawing nothing).
-// Each held place lasts a second or more, so it cannot pass unseen.
+// Each held place lasts a second or more, under a slow window manager
+// counted from the game's first picture, so neither it nor the picture
+// drawn there passes unseen however slowly the game starts; each look is a
+// few requests to the server, no screenshot program.
 TEST(held_windows, KeepTheGameWindowAtItsFirstPlaceAndSize)
 {
     struct trial {
@@ -202,17 +205,18 @@ TEST(held_windows, KeepTheGameWindowAtItsFirstPlaceAndSize)
         // window itself is screen-sized.
         std::vector<std::string> seen;
         bool drawn_at_first = false;
-        for (int look = 0; look < 600 && (seen.empty() || seen.back() != t.places.back()); look++) {
+        const double end = now_seconds() + 40;
+        while (now_seconds() < end && (seen.empty() || seen.back() != t.places.back())) {
             for (const shown_window& w : shown_windows(x.display)) {
-                const window_place& p = w.place;
-                if (p.w == 1024) continue;
+                // Where the area stands and what it shows there, at one moment.
+                window_place p;
+                screenshot s;
+                if (w.place.w == 1024 || !shown_picture(x.display, w.id, p, s)) continue;
                 const std::string place = std::to_string(p.w) + "x" + std::to_string(p.h) + "+" +
                                           std::to_string(p.x) + "+" + std::to_string(p.y);
                 if (seen.empty() || seen.back() != place) seen.push_back(place);
-                if (seen.size() == 1 && !drawn_at_first) {
-                    const screenshot s = crop(take_screenshot(x.display), p.x, p.y, p.w, p.h);
-                    for (size_t i = 0; i < s.rgb.size() && !drawn_at_first; i++) drawn_at_first = s.rgb[i];
-                }
+                for (size_t i = 0; seen.size() == 1 && i < s.rgb.size() && !drawn_at_first; i++)
+                    drawn_at_first = s.rgb[i];
             }
             sleep_seconds(0.05);
         }

@@ -140,6 +140,29 @@ screenshot game_shot(const std::string& display, const std::string& window)
     throw std::runtime_error("window " + window + " was not shown steadily at 640x480 for 30 s");
 }
 
+bool shown_picture(const std::string& display, const std::string& window, window_place& p, screenshot& shot)
+{
+    connection x(display);
+    xcb_grab_server(x.c);
+    const bool shown = place_of(x.c, x.root(), xcb_window_t(std::stoul(window)), p);
+    auto image = shown ? own(xcb_get_image_reply(x.c,
+                                                 xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), int16_t(p.x),
+                                                               int16_t(p.y), uint16_t(p.w), uint16_t(p.h), ~0u),
+                                                 nullptr))
+                       : own<xcb_get_image_reply_t>(nullptr);
+    xcb_ungrab_server(x.c);
+    xcb_flush(x.c);
+    // Xvfb's 24-bit screen: 4 bytes a pixel, blue first.
+    if (!image || xcb_get_image_data_length(image.get()) != p.w * p.h * 4) return false;
+    const uint8_t* data = xcb_get_image_data(image.get());
+    shot.w = p.w;
+    shot.h = p.h;
+    shot.rgb.resize(size_t(p.w) * p.h * 3);
+    for (size_t i = 0; i < size_t(p.w) * p.h; i++)
+        for (int c = 0; c < 3; c++) shot.rgb[i * 3 + c] = data[i * 4 + 2 - c];
+    return true;
+}
+
 bool wait_for_shot(const std::string& display, const std::string& window,
                    const std::function<bool(const screenshot&)>& shows, double timeout_seconds,
                    screenshot& shot)

@@ -36,6 +36,11 @@ std::string wait_for_game_window(const std::string& display, double timeout_seco
 // after the root window is captured. Tries again until it is; throws when it
 // is not within 30 s.
 screenshot game_shot(const std::string& display, const std::string& window);
+// The window's place and what it shows there, both at one moment (the
+// server held for the few requests), asked of the server directly: quick
+// even on a loaded machine, where xwd and convert can take a second or
+// more. False when the window is not shown.
+bool shown_picture(const std::string& display, const std::string& window, window_place& p, screenshot& shot);
 // Takes such screenshots until one shows what is waited for; false on
 // timeout. The last one is left in shot.
 bool wait_for_shot(const std::string& display, const std::string& window,

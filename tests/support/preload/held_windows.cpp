@@ -6,12 +6,15 @@
 //   window where it stands; the held change is made later through a
 //   connection of this library's own, by a thread that holds every signal,
 //   so the game's connection, error handlers and signals are its own as
-//   before;
+//   before. The hold counts from the game's first picture in that window
+//   when it comes later than the request: a game slow to start (a loaded
+//   machine) still draws where the window stands, as the trial means it to;
 // - with "game_waits" in HOLD_WINDOWS, as on a loaded machine or a busy
 //   server, the game's own call waits out the hold (the longest of its
 //   parts) and then goes through: nothing the game does after it happens
 //   before it.
 #include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,7 +37,8 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 struct held_change {
-    clock_type::time_point due;
+    clock_type::time_point asked;
+    clock_type::duration hold;
     Window window;
     uint16_t mask;       // CWX, CWY, CWWidth, CWHeight: the protocol's own bits
     uint32_t values[4];  // in the order of the mask's bits
@@ -43,6 +48,7 @@ struct held_state {
     std::mutex lock;
     std::condition_variable changed;
     std::deque<held_change> held;
+    std::map<Window, clock_type::time_point> pictured;  // when each window got its first picture
     std::string display_name;
     bool applier_started = false;
 };
@@ -62,20 +68,34 @@ double hold_setting(const char* name)
     return *at == '=' ? atof(at + 1) : 1;
 }
 
+// When the change is due; false while its window has no picture yet.
+// Called with state.lock held.
+bool due_time(const held_change& change, clock_type::time_point& due)
+{
+    auto pictured = state.pictured.find(change.window);
+    if (pictured == state.pictured.end()) return false;
+    due = std::max(change.asked, pictured->second) + change.hold;
+    return true;
+}
+
 void* apply_held_changes(void*)
 {
     std::unique_lock<std::mutex> guard(state.lock);
     xcb_connection_t* c = xcb_connect(state.display_name.c_str(), nullptr);
     for (;;) {
-        if (state.held.empty()) {
+        // Moves and resizes wait for different times: the earliest first.
+        auto next = state.held.end();
+        clock_type::time_point next_due, due;
+        for (auto i = state.held.begin(); i != state.held.end(); ++i)
+            if (due_time(*i, due) && (next == state.held.end() || due < next_due)) {
+                next = i;
+                next_due = due;
+            }
+        if (next == state.held.end()) {
             state.changed.wait(guard);
             continue;
         }
-        // Moves and resizes wait for different times: the earliest first.
-        auto next = state.held.begin();
-        for (auto i = state.held.begin(); i != state.held.end(); ++i)
-            if (i->due < next->due) next = i;
-        if (state.changed.wait_until(guard, next->due) != std::cv_status::timeout) continue;
+        if (state.changed.wait_until(guard, next_due) != std::cv_status::timeout) continue;
         const held_change change = *next;
         state.held.erase(next);
         xcb_configure_window(c, uint32_t(change.window), change.mask, change.values);
@@ -88,9 +108,8 @@ void* apply_held_changes(void*)
 
 void hold(Display* d, Window window, unsigned part, const XWindowChanges* changes, double seconds)
 {
-    held_change change = {clock_type::now() + std::chrono::duration_cast<clock_type::duration>(
-                                                  std::chrono::duration<double>(seconds)),
-                          window, uint16_t(part), {}};
+    const auto held_for = std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(seconds));
+    held_change change = {clock_type::now(), held_for, window, uint16_t(part), {}};
     const int fields[] = {changes->x, changes->y, changes->width, changes->height};
     int n = 0;
     for (int bit = 0; bit < 4; bit++)
@@ -139,7 +158,54 @@ int configure(Display* d, Window window, unsigned mask, XWindowChanges* changes)
     return now ? real_configure(d, window, now, changes) : 1;
 }
 
+// A picture is anything but black: the library clears a new window's image
+// to black before the game's first frame, and a slow start can come between.
+bool shows_picture(const XImage* image, int x, int y, unsigned w, unsigned h)
+{
+    const int pixel_bytes = image->bits_per_pixel / 8;
+    for (unsigned row = 0; row < h; row++) {
+        const char* line = image->data + size_t(y + int(row)) * image->bytes_per_line + x * pixel_bytes;
+        for (unsigned i = 0; i < w * pixel_bytes; i++)
+            if (line[i]) return true;
+    }
+    return false;
+}
+
+// The platform game draws by putting images (Allegro's X driver); the 3D
+// games draw with GL but never move or resize a window. Only the first
+// picture in each window is noted.
+void note_picture(Drawable d, const XImage* image, int x, int y, unsigned w, unsigned h)
+{
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (state.pictured.count(d)) return;
+    }
+    if (!image->data || image->bits_per_pixel % 8 || !shows_picture(image, x, y, w, h)) return;
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.pictured.emplace(d, clock_type::now());
+    state.changed.notify_one();
+}
+
 }  // namespace
+
+extern "C" int XPutImage(Display* d, Drawable drawable, GC gc, XImage* image, int src_x, int src_y,
+                         int dest_x, int dest_y, unsigned w, unsigned h)
+{
+    typedef int (*put_function)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
+    static const auto real_put = put_function(dlsym(RTLD_NEXT, "XPutImage"));
+    note_picture(drawable, image, src_x, src_y, w, h);
+    return real_put(d, drawable, gc, image, src_x, src_y, dest_x, dest_y, w, h);
+}
+
+extern "C" Bool XShmPutImage(Display* d, Drawable drawable, GC gc, XImage* image, int src_x, int src_y,
+                             int dest_x, int dest_y, unsigned w, unsigned h, Bool send_event)
+{
+    typedef Bool (*put_function)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned,
+                                 Bool);
+    static const auto real_put = put_function(dlsym(RTLD_NEXT, "XShmPutImage"));
+    note_picture(drawable, image, src_x, src_y, w, h);
+    return real_put(d, drawable, gc, image, src_x, src_y, dest_x, dest_y, w, h, send_event);
+}
 
 // Xlib's own move and resize calls do not go through XConfigureWindow: each
 // is taken here.
