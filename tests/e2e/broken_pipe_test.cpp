@@ -21,7 +21,6 @@
 namespace {
 
 constexpr double start_timeout = 60;
-constexpr double end_timeout = 60;  // only a hang takes this long
 
 struct write_case {
     const char* program;
@@ -75,8 +74,7 @@ TEST_P(held_write, EndsAsALostDisplay)
     const std::string display = x.display;
     kill_xvfb(x);
     const double killed = now_seconds();
-    EXPECT_EQ(wait_game(g, end_timeout), 1)
-        << "-1013: died of SIGPIPE; -2000: still running after " << end_timeout << " s";
+    EXPECT_EQ(wait_game_end(g), 1) << "-1013: died of SIGPIPE; -2000, -2001: did not end";
     const double seconds = now_seconds() - killed;
     EXPECT_EQ(own_lines(read_file(g.err_file)),
               std::vector<std::string>{std::string(c.program) + ": the connection to the X display \"" +
@@ -113,7 +111,7 @@ TEST(broken_pipe, StdoutReaderGoneKillsByTheSignal)
                                     {"DISPLAY=" + x.display, "HOME=" + make_silent_home(dir)},
                                     {ends[1], "L", -1});
         close(ends[1]);
-        EXPECT_EQ(wait_game(g, end_timeout), -1000 - SIGPIPE);
+        EXPECT_EQ(wait_game_end(g), -1000 - SIGPIPE);
         EXPECT_EQ(own_lines(read_file(g.err_file)), std::vector<std::string>{});
         stop_xvfb(x);
         remove_tree(dir);

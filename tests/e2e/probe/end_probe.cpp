@@ -31,7 +31,7 @@ namespace {
 
 constexpr double start_timeout = 60;
 // So long that a slow end is measured, not cut off: only a hang reaches it.
-constexpr double end_bound = 60;
+constexpr double longest_end = 60;
 
 struct program {
     const char* name;
@@ -57,7 +57,7 @@ enum outcome {
     not_started,  // no first frame, or the probe could not set the trial up: not timed
     right_end,    // exit status 1 and the one line for a lost display; death by the signal
     wrong_end,    // any other status or line
-    hung,         // still running at end_bound, then killed; timed as end_bound
+    hung,         // still running at longest_end, then killed; timed as longest_end
 };
 
 // What a trial's process leaves for the probe, in memory they share.
@@ -102,7 +102,7 @@ void time_end(const trial& t, xvfb& x, game_process& g, trial_result& r)
     if (t.w->sig) kill(g.pid, t.w->sig);
     else kill_xvfb(x);
     pollfd end = {ended, POLLIN, 0};
-    poll(&end, 1, int(end_bound * 1000));
+    poll(&end, 1, int(longest_end * 1000));
     r.ms = (now_seconds() - from) * 1000;
     close(ended);
     r.status = wait_game(g, 0);
@@ -238,7 +238,7 @@ int main(int argc, char** argv)
     printf("ms from the kill of the X server or the signal to the game's end (a hang counts as "
            "wrong, timed as the %.0f s it was given), %d trials a case, %d at once; load average "
            "%s before, %s after\n",
-           end_bound, per_case, at_once, load_before.c_str(), load_average().c_str());
+           longest_end, per_case, at_once, load_before.c_str(), load_average().c_str());
     print_table(trials, std::vector<trial_result>(shared, shared + trials.size()));
     return 0;
 }
