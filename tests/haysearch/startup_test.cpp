@@ -76,7 +76,7 @@ TEST_F(haysearch_startup, PlaysTheIntroMusicAlone)
 
 TEST_F(haysearch_startup, CountsThirtyTicksASecond)
 {
-    EXPECT_NEAR(ticks_per_second(tim), 30, 4);
+    EXPECT_NEAR(ticks_per_second(timer, tim), 30, 0.01);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "game_startup.h"
 
 #include <allegro.h>
+#include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
@@ -23,14 +23,14 @@ void enter_game_place(const std::string& game_assets)
         throw std::runtime_error("no asset directory for " + game_assets);
 }
 
-double ticks_per_second(const std::atomic<int>& tim)
+double ticks_per_second(void (*proc)(), const std::atomic<int>& tim)
 {
-    using clock = std::chrono::steady_clock;
+    long speed = 0;
+    for (int i = 0; i < MAX_TIMERS; i++)
+        if (_timer_queue[i].proc == proc) speed = _timer_queue[i].speed;
     const int before = tim;
-    const clock::time_point from = clock::now();
-    rest(2000);
-    const int after = tim;
-    return (after - before) / std::chrono::duration<double>(clock::now() - from).count();
+    for (int waited = 0; waited < 30000 && tim == before; waited += 10) rest(10);
+    return speed > 0 && tim != before ? double(TIMERS_PER_SECOND) / double(speed) : 0;
 }
 
 void expect_own_repeating_textures(std::initializer_list<GLuint> textures)

@@ -12,9 +12,11 @@
 // the game's generated asset directory as the working directory.
 void enter_game_place(const std::string& game_assets);
 
-// Ticks the game's timer adds to its counter per second, over two seconds
-// in which nothing takes from it.
-double ticks_per_second(const std::atomic<int>& tim);
+// The rate at which Allegro runs proc, the game's timer, as the game set it
+// up; 0 when it runs no such timer, or when the counter proc adds to has not
+// moved within 30 s. (Counted against a clock, the rate would fall short on
+// a loaded machine, whatever the game asked for.)
+double ticks_per_second(void (*proc)(), const std::atomic<int>& tim);
 
 // Each picture loaded into a texture of its own that repeats both ways.
 void expect_own_repeating_textures(std::initializer_list<GLuint> textures);

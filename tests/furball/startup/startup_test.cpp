@@ -112,7 +112,7 @@ TEST_F(furball_startup, LeavesTheStartPose)
 
 TEST_F(furball_startup, CountsThirtyTicksASecond)
 {
-    EXPECT_NEAR(ticks_per_second(tim), 30, 4);
+    EXPECT_NEAR(ticks_per_second(timer, tim), 30, 0.01);
 }
 
 TEST_F(furball_startup, PlaysTheThemeAloneLoopedAtFullVolumeCentredAtItsOwnSpeed)

@@ -43,7 +43,7 @@ TEST_F(platformer_startup, SetsTheFullScreenIn32BitColour)
 
 TEST_F(platformer_startup, CountsSixtyTicksASecond)
 {
-    EXPECT_NEAR(ticks_per_second(tim), 60, 8);
+    EXPECT_NEAR(ticks_per_second(timer, tim), 60, 0.01);
 }
 
 // The generated sheets have 16-pixel cells.
