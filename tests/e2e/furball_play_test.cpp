@@ -239,11 +239,19 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
     // Mouse motion to the right turns the view: 150 mickeys, about 84 degrees.
     // The baseline spans the same time without motion (the balls hop on and
     // the head bobs). Under load the game's pointer warp every tick can swallow
-    // a step; half of the motion still changes most blocks.
-    const screenshot playing_again = view_after_steps(0);
-    const double still = median_block_difference(playing, playing_again);
-    const screenshot turned = view_after_steps(15);
-    EXPECT_GT(median_block_difference(playing_again, turned), 2 * still + 5) << "still " << still;
+    // a step; half of the motion still changes most blocks. A ball hopping up
+    // close changes most blocks on its own: then the trial is made again, as
+    // it soon hops on.
+    screenshot before = playing, turned;
+    double still = 0, turn = 0;
+    for (int trial = 0; trial < 3 && !(turn > 2 * still + 5); trial++) {
+        const screenshot unturned = view_after_steps(0);
+        still = median_block_difference(before, unturned);
+        turned = view_after_steps(15);
+        turn = median_block_difference(unturned, turned);
+        before = turned;
+    }
+    EXPECT_GT(turn, 2 * still + 5) << "still " << still;
 
     // Look level (pointer row 320), whistle the balls in (the cool-down is long
     // over), then hold the button and sweep the aim round. The row is sent
