@@ -37,15 +37,6 @@ size_t file_size(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? size_t(st.st_size) : 0;
 }
 
-double mean_difference(const screenshot& a, const screenshot& b, int x0, int y0, int x1, int y1)
-{
-    double sum = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++)
-            for (int c = 0; c < 3; c++) sum += std::abs(a.at(x, y)[c] - b.at(x, y)[c]);
-    return sum / (double(x1 - x0) * (y1 - y0) * 3);
-}
-
 // The glyph pixels in the box, of the counter's ink colour exactly: in a, in
 // b, in both. What passes behind the counter is not that colour: the sky is
 // darker, a ball's eyes are pure white, fogged ones yellower.
@@ -111,19 +102,30 @@ double median_block_difference(const screenshot& a, const screenshot& b)
     return blocks[blocks.size() / 2];
 }
 
-// The finish picture's purple band in its plain margins beside the lettering
-// (picture columns 8 to 72 and 440 to 504, rows 186 to 326): all of them the
-// band colour exactly, which the world's shading never gives over a box.
-bool finish_band_shown(const screenshot& s)
+// The share of the picture box's pixels (title-picture coordinates) that
+// have the pictures' purple band colour exactly: an opaque band shows it all
+// over, the world's shading never over a box.
+double band_share(const screenshot& s, int px0, int py0, int px1, int py1)
 {
     int band = 0, all = 0;
-    for (int y = 186 * 480 / 512; y < 326 * 480 / 512; y++)
-        for (int px : {8, 440})
-            for (int x = px * 640 / 512; x < (px + 64) * 640 / 512; x++, all++) {
-                const uint8_t* p = s.at(x, y);
-                band += p[0] == 70 && p[1] == 30 && p[2] == 110;
-            }
-    return band > 0.95 * all;
+    for (int y = py0 * 480 / 512; y < py1 * 480 / 512; y++)
+        for (int x = px0 * 640 / 512; x < px1 * 640 / 512; x++, all++) {
+            const uint8_t* p = s.at(x, y);
+            band += p[0] == 70 && p[1] == 30 && p[2] == 110;
+        }
+    return double(band) / all;
+}
+
+// The title's name band, above the name (picture rows 38 to 54).
+bool title_band_shown(const screenshot& s)
+{
+    return band_share(s, 0, 38, 512, 54) > 0.95;
+}
+
+// The finish picture's band in its plain margins beside the lettering.
+bool finish_band_shown(const screenshot& s)
+{
+    return band_share(s, 8, 186, 72, 326) > 0.95 && band_share(s, 440, 186, 504, 326) > 0.95;
 }
 
 int count_lines(const std::string& out, const std::string& start)
@@ -212,12 +214,11 @@ struct furball_play : ::testing::TestWithParam<const char*> {
 TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
 {
     const screenshot title = shot();
+    ASSERT_TRUE(title_band_shown(title));
 
     // Space: play starts with the youknow sample, louder than the music.
     const size_t before_space = file_size(pcm) / 2;
-    hold_key_until("space", [&](const screenshot& s) {
-        return mean_difference(title, s, 0, 0, 640, 480) > 20;
-    });
+    hold_key_until("space", [](const screenshot& s) { return !title_band_shown(s); });
     // The sample began before the key was let go; two and a half seconds of
     // sound from then hold all of it, however fast the machine lets it play.
     ASSERT_TRUE(wait_for_capture(pcm, captured_frames(pcm) + 5 * rate / 2, game, slow_timeout));
@@ -233,16 +234,24 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
     EXPECT_GT(loudest_after, 1.5 * music + 200) << "music " << music;
 
     // The title picture is gone; the counter reads 666:666 at the top left.
-    EXPECT_GT(mean_difference(title, playing, 0, 0, 640, 480), 20);
+    EXPECT_FALSE(title_band_shown(playing));
 
     // Mouse motion to the right turns the view: 150 mickeys, about 84 degrees.
     // The baseline spans the same time without motion (the balls hop on and
     // the head bobs). Under load the game's pointer warp every tick can swallow
-    // a step; half of the motion still changes most blocks.
-    const screenshot playing_again = view_after_steps(0);
-    const double still = median_block_difference(playing, playing_again);
-    const screenshot turned = view_after_steps(15);
-    EXPECT_GT(median_block_difference(playing_again, turned), 2 * still + 5) << "still " << still;
+    // a step; half of the motion still changes most blocks. A ball hopping up
+    // close changes most blocks on its own: then the trial is made again, as
+    // it soon hops on.
+    screenshot before = playing, turned;
+    double still = 0, turn = 0;
+    for (int trial = 0; trial < 3 && !(turn > 2 * still + 5); trial++) {
+        const screenshot unturned = view_after_steps(0);
+        still = median_block_difference(before, unturned);
+        turned = view_after_steps(15);
+        turn = median_block_difference(unturned, turned);
+        before = turned;
+    }
+    EXPECT_GT(turn, 2 * still + 5) << "still " << still;
 
     // Look level (pointer row 320), whistle the balls in (the cool-down is long
     // over), then hold the button and sweep the aim round. The row is sent
