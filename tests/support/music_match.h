@@ -92,8 +92,10 @@ inline size_t find_in(const std::vector<float>& capture, size_t p, const std::ve
 // Follows the music through the capture from p (music offset q) in quarter
 // seconds while it matches, up to the capture position end. Re-finds the
 // offset when the output skipped or repeated a buffer (counted in glitches;
-// the window over such a seam matches nowhere). Returns where the music
-// stopped matching, or end.
+// the window over such a seam matches nowhere, and the next one confirms
+// it). Returns where the music stopped matching, or end; a miss in the last
+// window, with none after it to tell, counts as such a seam: a game the
+// machine held back skips a buffer as readily at the capture's end.
 inline size_t follow(const std::vector<float>& capture, size_t p, size_t end,
               const std::vector<float>& music, size_t q, int& glitches)
 {
@@ -116,7 +118,7 @@ inline size_t follow(const std::vector<float>& capture, size_t p, size_t end,
             miss = p;
         }
     }
-    return miss;
+    return end;
 }
 
 // Where music begins from its start in the capture, searched from p_lo to
