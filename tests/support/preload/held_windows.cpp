@@ -173,14 +173,21 @@ bool shows_picture(const XImage* image, int x, int y, unsigned w, unsigned h)
 
 // The platform game draws by putting images (Allegro's X driver); the 3D
 // games draw with GL but never move or resize a window. Only the first
-// picture in each window is noted.
-void note_picture(Drawable d, const XImage* image, int x, int y, unsigned w, unsigned h)
+// picture in each window counts.
+bool first_picture(Drawable d, const XImage* image, int x, int y, unsigned w, unsigned h)
 {
     {
         std::lock_guard<std::mutex> guard(state.lock);
-        if (state.pictured.count(d)) return;
+        if (state.pictured.count(d)) return false;
     }
-    if (!image->data || image->bits_per_pixel % 8 || !shows_picture(image, x, y, w, h)) return;
+    return image->data && image->bits_per_pixel % 8 == 0 && shows_picture(image, x, y, w, h);
+}
+
+// Noted once the server has drawn it: a game held up on a loaded machine
+// may otherwise send it only after the hold is over.
+void note_picture(Display* display, Drawable d)
+{
+    XSync(display, False);
     std::lock_guard<std::mutex> guard(state.lock);
     state.pictured.emplace(d, clock_type::now());
     state.changed.notify_one();
@@ -193,8 +200,10 @@ extern "C" int XPutImage(Display* d, Drawable drawable, GC gc, XImage* image, in
 {
     typedef int (*put_function)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
     static const auto real_put = put_function(dlsym(RTLD_NEXT, "XPutImage"));
-    note_picture(drawable, image, src_x, src_y, w, h);
-    return real_put(d, drawable, gc, image, src_x, src_y, dest_x, dest_y, w, h);
+    const bool first = first_picture(drawable, image, src_x, src_y, w, h);
+    const int put = real_put(d, drawable, gc, image, src_x, src_y, dest_x, dest_y, w, h);
+    if (first) note_picture(d, drawable);
+    return put;
 }
 
 extern "C" Bool XShmPutImage(Display* d, Drawable drawable, GC gc, XImage* image, int src_x, int src_y,
@@ -203,8 +212,10 @@ extern "C" Bool XShmPutImage(Display* d, Drawable drawable, GC gc, XImage* image
     typedef Bool (*put_function)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned,
                                  Bool);
     static const auto real_put = put_function(dlsym(RTLD_NEXT, "XShmPutImage"));
-    note_picture(drawable, image, src_x, src_y, w, h);
-    return real_put(d, drawable, gc, image, src_x, src_y, dest_x, dest_y, w, h, send_event);
+    const bool first = first_picture(drawable, image, src_x, src_y, w, h);
+    const Bool put = real_put(d, drawable, gc, image, src_x, src_y, dest_x, dest_y, w, h, send_event);
+    if (first) note_picture(d, drawable);
+    return put;
 }
 
 // Xlib's own move and resize calls do not go through XConfigureWindow: each
