@@ -66,7 +66,7 @@ TEST(wait_game, ReportsAChildAlreadyReaped)
 // of it.
 enum class doing {
     writing_into_a_full_pipe,  // blocked in write, for ever
-    writing_with_timers,       // the same while other threads wake every 5 ms, as timers
+    writing_with_timers,       // the same while six other threads wake every 10 ms, as timers
     starved,                   // busy to the end, which comes after waiting_span s, but on a
                                // processor where a busy process of normal priority leaves it
                                // almost no time: runnable, it uses well under 1% of one
@@ -93,7 +93,7 @@ void spin_until(double end)
 
 void* tick(void*)
 {
-    for (;;) usleep(5000);
+    for (;;) usleep(10000);
 }
 
 // Keeps this process on one processor.
@@ -105,6 +105,9 @@ void pin_to(int cpu)
     sched_setaffinity(0, sizeof one, &one);
 }
 
+// A process that waits for ever is killed well before the bound, one that
+// works on at the bound; one that a loaded machine starves is waited for,
+// though it uses as little of a processor as one that waits.
 struct wait_game_end_test : ::testing::TestWithParam<end_case> {};
 
 TEST_P(wait_game_end_test, KillsOnlyWhatCannotEnd)
@@ -136,7 +139,7 @@ TEST_P(wait_game_end_test, KillsOnlyWhatCannotEnd)
         const std::string chunk(65536, 'x');
         switch (c.what) {
         case doing::writing_with_timers:
-            for (int i = 0; i < 3; i++) {
+            for (int i = 0; i < 6; i++) {
                 pthread_t t;
                 pthread_create(&t, nullptr, tick, nullptr);
             }
@@ -148,7 +151,6 @@ TEST_P(wait_game_end_test, KillsOnlyWhatCannotEnd)
             sched_param none = {};
             sched_setscheduler(0, SCHED_IDLE, &none);
             spin_until(end);
-            // 4: it was given a processor after all, and the case proves nothing.
             timespec used;
             clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
             _exit(used.tv_sec + used.tv_nsec * 1e-9 < 0.01 * waiting_span ? 3 : 4);
@@ -159,7 +161,8 @@ TEST_P(wait_game_end_test, KillsOnlyWhatCannotEnd)
         _exit(127);
     }
     EXPECT_EQ(wait_game_end(g, c.bound), c.status)
-        << "-2001: taken as waiting for ever; -2000: still running at the bound";
+        << "-2001: taken as waiting for ever; -2000: still running at the bound; 4: the starved "
+           "one was given a processor after all, and the case proves nothing";
     if (hog > 0) waitpid(hog, nullptr, 0);
     close(ends[0]);
     close(ends[1]);

@@ -412,12 +412,13 @@ static use use_of(const std::deque<look>& looks)
 
 // Whether a process waits for ever: over waiting_span s it used under 1% of
 // a processor (a game on its way to its end uses more), and none of its
-// threads wanted one at most looks. A thread that cannot get a processor
-// uses none either, but it is runnable meanwhile; one that wakes now and
-// then (a timer's) is seen runnable at some looks, more on a loaded machine.
+// threads wanted one at nine looks in ten. A thread that cannot get a
+// processor uses none either, but it is runnable at every look; one that
+// sleeps and wakes (a timer's) is seen runnable at some, on a loaded machine
+// at half of them.
 static bool waits_for_ever(const use& u)
 {
-    return u.seconds >= waiting_span && u.used < 0.01 * u.seconds && 2 * u.wanting < u.looks;
+    return u.seconds >= waiting_span && u.used < 0.01 * u.seconds && 10 * u.wanting < 9 * u.looks;
 }
 
 // Each thread's id, state letter and the kernel function it sleeps in, for

@@ -71,8 +71,8 @@ int wait_game(game_process& g, double timeout_seconds);
 // it cannot be:
 //   -2001: it waits for ever, as one blocked on a full pipe or socket or a
 //   stopped terminal: over waiting_span s it used under 1% of a processor
-//   and none of its threads wanted one at most looks (a thread that does is
-//   starved by the machine, not waiting; one of a timer wakes at some);
+//   and none of its threads wanted one at nine looks in ten (a thread that
+//   does is starved by the machine, not waiting; a timer's wakes at some);
 //   -2000: it is still running after bound_seconds, as one that never acts
 //   on a signal and works on.
 // A line then says what its threads were doing. end_bound leaves a test
