@@ -193,6 +193,18 @@ void note_picture(Display* display, Drawable d)
     state.changed.notify_one();
 }
 
+// The game's put of an image, through to the server; the first picture
+// in each window noted.
+template <typename P>
+auto put_noting_picture(Display* d, Drawable drawable, const XImage* image, int x, int y, unsigned w,
+                        unsigned h, P put)
+{
+    const bool first = first_picture(drawable, image, x, y, w, h);
+    const auto put_result = put();
+    if (first) note_picture(d, drawable);
+    return put_result;
+}
+
 }  // namespace
 
 extern "C" int XPutImage(Display* d, Drawable drawable, GC gc, XImage* image, int src_x, int src_y,
@@ -200,10 +212,9 @@ extern "C" int XPutImage(Display* d, Drawable drawable, GC gc, XImage* image, in
 {
     typedef int (*put_function)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
     static const auto real_put = put_function(dlsym(RTLD_NEXT, "XPutImage"));
-    const bool first = first_picture(drawable, image, src_x, src_y, w, h);
-    const int put = real_put(d, drawable, gc, image, src_x, src_y, dest_x, dest_y, w, h);
-    if (first) note_picture(d, drawable);
-    return put;
+    return put_noting_picture(d, drawable, image, src_x, src_y, w, h, [&] {
+        return real_put(d, drawable, gc, image, src_x, src_y, dest_x, dest_y, w, h);
+    });
 }
 
 extern "C" Bool XShmPutImage(Display* d, Drawable drawable, GC gc, XImage* image, int src_x, int src_y,
@@ -212,10 +223,9 @@ extern "C" Bool XShmPutImage(Display* d, Drawable drawable, GC gc, XImage* image
     typedef Bool (*put_function)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned,
                                  Bool);
     static const auto real_put = put_function(dlsym(RTLD_NEXT, "XShmPutImage"));
-    const bool first = first_picture(drawable, image, src_x, src_y, w, h);
-    const Bool put = real_put(d, drawable, gc, image, src_x, src_y, dest_x, dest_y, w, h, send_event);
-    if (first) note_picture(d, drawable);
-    return put;
+    return put_noting_picture(d, drawable, image, src_x, src_y, w, h, [&] {
+        return real_put(d, drawable, gc, image, src_x, src_y, dest_x, dest_y, w, h, send_event);
+    });
 }
 
 // Xlib's own move and resize calls do not go through XConfigureWindow: each
