@@ -183,12 +183,10 @@ struct furball_play : ::testing::TestWithParam<const char*> {
     // in a batch after each frame: a press shorter than a slow frame can fall
     // between two reads. So a key stays held until the screen shows that the
     // game took it; that screenshot is returned.
-    screenshot hold_key_until(const std::string& name, const std::function<bool(const screenshot&)>& taken)
+    screenshot hold_until(const std::string& name, const std::function<bool(const screenshot&)>& taken)
     {
-        xdotool(x.display, {"keydown", name});
         screenshot s;
-        EXPECT_TRUE(wait_for_shot(x.display, window, taken, slow_timeout, s)) << name << " taken";
-        xdotool(x.display, {"keyup", name});
+        EXPECT_TRUE(hold_key_until(x.display, window, name, taken, slow_timeout, s)) << name << " taken";
         return s;
     }
     // Held over frames, where the screen cannot show that the game took it.
@@ -218,7 +216,7 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
 
     // Space: play starts with the youknow sample, louder than the music.
     const size_t before_space = file_size(pcm) / 2;
-    hold_key_until("space", [](const screenshot& s) { return !title_band_shown(s); });
+    hold_until("space", [](const screenshot& s) { return !title_band_shown(s); });
     // The sample began before the key was let go; two and a half seconds of
     // sound from then hold all of it, however fast the machine lets it play.
     ASSERT_TRUE(wait_for_capture(pcm, captured_frames(pcm) + 5 * rate / 2, game, slow_timeout));
@@ -297,7 +295,7 @@ TEST_P(furball_play, TitlePlayTurnShootFinishAndQuit)
     EXPECT_GT(white_kept(playing, after_kills, 134, 0, 230, 24), 0.9);
 
     // Y: the finish picture's band across the middle of the view.
-    const screenshot finished = hold_key_until("y", finish_band_shown);
+    const screenshot finished = hold_until("y", finish_band_shown);
     if (HasFailure()) {
         const std::string stem = std::string("/tmp/") + GetParam();
         save_png(title, stem + "_title.png");

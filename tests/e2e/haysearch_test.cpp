@@ -94,19 +94,18 @@ TEST_F(haysearch_run, IntroOrbitSpaceStartsPlayWithTheThemeAndEscQuits)
     if (HasFailure()) save_png(second, "/tmp/haysearch_intro.png");
 
     // Everything captured so far was played before Space was pressed.
-    while (captured_frames(pcm) < 2 * rate && game_running(g)) sleep_seconds(0.1);
+    EXPECT_TRUE(wait_for_capture(pcm, 2 * rate, g, 60)) << "two seconds of the intro";
     const size_t at_space = captured_frames(pcm);
     // Ticks run after each frame, and an intro frame may take half a second
     // under software GL, more on a loaded machine: held until the intro
     // picture is gone.
-    xdotool(x.display, {"keydown", "space"});
     screenshot playing;
     const int title_left = title_pixels(second) / 4;
-    EXPECT_TRUE(wait_for_shot(
-        x.display, window, [title_left](const screenshot& s) { return title_pixels(s) < title_left; }, 30, playing))
+    EXPECT_TRUE(hold_key_until(
+        x.display, window, "space", [title_left](const screenshot& s) { return title_pixels(s) < title_left; }, 30,
+        playing))
         << "the intro picture is gone";
-    xdotool(x.display, {"keyup", "space"});
-    while (captured_frames(pcm) < at_space + 3 * rate && game_running(g)) sleep_seconds(0.1);
+    EXPECT_TRUE(wait_for_capture(pcm, at_space + 3 * rate, g, 60)) << "three seconds more of sound";
 
     // Held until the game ends: it looks at Esc once per pass of its loop.
     xdotool(x.display, {"keydown", "Escape"});

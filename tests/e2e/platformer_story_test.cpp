@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "harness.h"
@@ -47,20 +46,6 @@ int playfield_differences(const screenshot& a, const screenshot& b)
     for (int y = 40; y < 440; y++)
         for (int x = 120; x < 520; x++) n += memcmp(a.at(x, y), b.at(x, y), 3) != 0;
     return n;
-}
-
-// Holds the key until a screenshot shows what is waited for, as the game
-// reads keys once per pass of its loop and a pass can outlast a short press
-// on a busy machine; false on timeout. The last screenshot is left in shot.
-bool hold_key_until(const std::string& display, const std::string& window, const std::string& key,
-                    const std::function<bool(const screenshot&)>& shows, double timeout_seconds, screenshot& shot)
-{
-    // Without a window manager the keyboard focus follows the pointer.
-    xdotool(display, {"mousemove", "--window", window, "320", "240"});
-    xdotool(display, {"keydown", key});
-    const bool shown = wait_for_shot(display, window, shows, timeout_seconds, shot);
-    xdotool(display, {"keyup", key});
-    return shown;
 }
 
 // Ends the game and the X server however the test ends, early failures too.
@@ -112,6 +97,8 @@ TEST(platformer_story, space_skips_the_intro_arrows_move_pim_and_esc_exits)
         double after = pim_column(s);
         return after < 0 || std::abs(after - before) >= 4;
     };
+    // Without a window manager the keyboard focus follows the pointer.
+    xdotool(x.display, {"mousemove", "--window", window, "320", "240"});
     if (!hold_key_until(x.display, window, "Right", moved, 10, walked))
         hold_key_until(x.display, window, "Left", moved, 10, walked);
     EXPECT_TRUE(moved(walked)) << "Pim moved (or walked into the next room): " << before << " -> "

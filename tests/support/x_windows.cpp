@@ -176,6 +176,16 @@ bool wait_for_shot(const std::string& display, const std::string& window,
     }
 }
 
+bool hold_key_until(const std::string& display, const std::string& window, const std::string& key,
+                    const std::function<bool(const screenshot&)>& shows, double timeout_seconds,
+                    screenshot& shot)
+{
+    xdotool(display, {"keydown", key});
+    const bool shown = wait_for_shot(display, window, shows, timeout_seconds, shot);
+    xdotool(display, {"keyup", key});
+    return shown;
+}
+
 screen_watch watch_screen(const std::string& display)
 {
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);

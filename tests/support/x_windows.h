@@ -47,6 +47,14 @@ bool wait_for_shot(const std::string& display, const std::string& window,
                    const std::function<bool(const screenshot&)>& shows, double timeout_seconds,
                    screenshot& shot);
 
+// Holds the key down until a screenshot shows what is waited for (a game
+// reads keys once per pass of its loop, and on a busy machine a pass can
+// outlast a short press), then lets it go; false on timeout. The last
+// screenshot is left in shot.
+bool hold_key_until(const std::string& display, const std::string& window, const std::string& key,
+                    const std::function<bool(const screenshot&)>& shows, double timeout_seconds,
+                    screenshot& shot);
+
 // Watches what the X server does from now on: top-level windows created and
 // shown, and drawing into the shown ones (the DAMAGE extension), counted as
 // the server reports them.
