@@ -76,9 +76,7 @@ TEST_P(held_write, EndsAsALostDisplay)
     const double killed = now_seconds();
     EXPECT_EQ(wait_game_end(g), 1) << "-1013: died of SIGPIPE; -2000, -2001: did not end";
     const double seconds = now_seconds() - killed;
-    EXPECT_EQ(own_lines(read_file(g.err_file)),
-              std::vector<std::string>{std::string(c.program) + ": the connection to the X display \"" +
-                                       display + "\" was lost"});
+    EXPECT_EQ(own_lines(read_file(g.err_file)), std::vector<std::string>{lost_display_line(c.program, display)});
     const std::string out = read_file(g.out_file);
     EXPECT_EQ(out.compare(written.size(), held.size(), held), 0)
         << out.size() - written.size() << " bytes arrived, " << held.size() << " were held";

@@ -319,8 +319,7 @@ TEST_P(display_loss, EndsAtOnceWithOneLine)
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
     EXPECT_EQ(status, 1) << "-2001: it waits for ever; -2000: still running after " << end_bound
                          << " s; -1000 - n: ended by signal n";
-    std::string line = std::string(c.program) + ": the connection to the X display \"" + display +
-                       "\" was lost";
+    const std::string line = lost_display_line(c.program, display);
     // What the game wrote after the test set up its pipe, terminal or socket.
     auto arrived_on = [&](int fd) {
         return s.fd == fd && s.on != a_file ? read_queued(ends[0]).substr(queued)

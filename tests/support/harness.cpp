@@ -693,6 +693,11 @@ bool wait_for_frame(const std::string& display, double timeout_seconds)
     return false;
 }
 
+std::string lost_display_line(const std::string& program, const std::string& display)
+{
+    return program + ": the connection to the X display \"" + display + "\" was lost";
+}
+
 std::vector<std::string> own_lines(const std::string& err)
 {
     std::vector<std::string> lines;

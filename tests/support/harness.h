@@ -115,6 +115,9 @@ void save_png(const screenshot& s, const std::string& path);  // for looking at 
 bool frame_drawn(const std::string& display);
 bool wait_for_frame(const std::string& display, double timeout_seconds);
 
+// The one line a program writes on stderr when it loses its X display.
+std::string lost_display_line(const std::string& program, const std::string& display);
+
 // The lines a program wrote to stderr, without ALSA's own complaints about
 // the missing sound card (libasound prints them when Allegro probes it).
 std::vector<std::string> own_lines(const std::string& err);

@@ -82,7 +82,7 @@ void note(trial_result& r, const std::string& what)
 std::vector<std::string> right_lines(const trial& t, const std::string& display)
 {
     if (t.w->sig) return {};
-    return {std::string(t.p->name) + ": the connection to the X display \"" + display + "\" was lost"};
+    return {lost_display_line(t.p->name, display)};
 }
 
 void time_end(const trial& t, xvfb& x, game_process& g, trial_result& r)
